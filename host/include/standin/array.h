@@ -1,0 +1,111 @@
+// The stand-in host's array store: owning arrays of every kind the host
+// hands a plug-in, built by the tests, the shell, the benchmarks and the
+// fuzzers. A plug-in only ever sees the opaque hxArray behind get().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/hx_array.h"
+
+namespace standin {
+
+using Dims = std::vector<std::size_t>;
+
+class Array;
+using ArrayPtr = std::unique_ptr<Array>;
+
+class Array {
+public:
+    ~Array();
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+
+    // Full numeric array of one of the ten numeric classes, zero-filled,
+    // with an imaginary block when complex. Throws std::invalid_argument for
+    // a class that is not numeric and std::length_error when the element
+    // count or byte size overflows.
+    static ArrayPtr numeric(hxClassID cls, Dims dims, bool complex = false);
+    static ArrayPtr logical(Dims dims);                 // all false
+    static ArrayPtr chars(const std::string& row);      // 1-by-n; "" is 0-by-0
+    static ArrayPtr charRows(const std::vector<std::string>& rows);  // padded with blanks
+    static ArrayPtr chars(Dims dims, const std::string& columnMajor);  // any shape
+    static ArrayPtr cell(Dims dims);                    // every slot empty
+    static ArrayPtr structure();                        // 1-by-1 struct
+    // Sparse double (real or complex) or logical, rows-by-cols, stored as
+    // compressed columns: colStart has cols + 1 entries, rowIndex one per
+    // stored element; the real (and imaginary) block holds only those
+    // elements, zero-filled until set through real<T>() / imag<T>().
+    static ArrayPtr sparse(hxClassID cls, std::size_t rows, std::size_t cols, bool complex,
+                           std::vector<std::size_t> rowIndex, std::vector<std::size_t> colStart);
+    // inner as an object-like array: stored identifier hxOBJECT_CLASS,
+    // resolved to inner's class, named className, numeric flag clear.
+    static ArrayPtr object(const std::string& className, ArrayPtr inner);
+
+    const hxArray* get() const;
+
+    hxClassID storedClassId() const;
+    hxClassID classId() const;  // resolved
+    const std::string& className() const;
+    const Dims& dims() const;
+    std::size_t numberOfElements() const;
+    bool isSparse() const;
+    bool isComplex() const;
+    std::size_t elementSize() const;  // bytes per element of the blocks
+    std::size_t storedCount() const;  // elements in each block (nonzeros when sparse)
+
+    void* realData();  // null when the block is absent
+    void* imagData();
+    template <class T> T* real() { return static_cast<T*>(realData()); }
+    template <class T> T* imag() { return static_cast<T*>(imagData()); }
+    // Drops a block, for arrays whose host hands back a null pointer.
+    void dropReal();
+    void dropImag();
+
+    // Cells: i in storage order; null entry leaves the slot empty.
+    void setCell(std::size_t i, ArrayPtr entry);
+    const Array* cellEntry(std::size_t i) const;
+
+    ArrayPtr clone() const;
+    bool sameAs(const Array& other) const;  // deep comparison of everything observable
+
+    struct Record;
+
+private:
+    explicit Array(std::unique_ptr<Record> record);
+    std::unique_ptr<Record> record_;
+};
+
+// Shorthands for the common cases.
+ArrayPtr scalar(double value);                         // 1-by-1 double
+ArrayPtr doubles(Dims dims, const std::vector<double>& columnMajor);
+ArrayPtr row(const std::vector<double>& values);       // 1-by-n double
+ArrayPtr empty();                                      // 0-by-0 double
+ArrayPtr text(const std::string& s);                   // 1-by-n char
+ArrayPtr boolean(bool value);                          // 1-by-1 logical
+// 1-by-n cell; null entries are empty slots.
+ArrayPtr cellRow(std::vector<ArrayPtr> entries);
+// 1-by-n cell of 1-by-n char arrays.
+ArrayPtr textCell(const std::vector<std::string>& entries);
+
+// Typed 1-by-n array of any numeric class from values given as T, stored as
+// T; T must match the class's element type.
+template <class T>
+ArrayPtr typedRow(hxClassID cls, const std::vector<T>& values) {
+    ArrayPtr a = Array::numeric(cls, Dims{1, values.size()});
+    if (!values.empty()) {
+        T* out = a->real<T>();
+        for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i];
+    }
+    return a;
+}
+
+// The class name the host gives each built-in class identifier, or null.
+const char* builtinClassName(hxClassID cls);
+// Bytes per element for a class with element blocks, else 0.
+std::size_t builtinElementSize(hxClassID cls);
+
+}  // namespace standin

@@ -1,0 +1,105 @@
+// The host's array queries, answered from the stand-in's records.
+#include <cstdint>
+#include <cstring>
+
+#include "record.h"
+#include "session.h"
+
+using standin::recordOf;
+
+const std::size_t* hxArray_tag::get_dimensions() const { return recordOf(this).dims.data(); }
+
+hxClassID hxArray_tag::_get_class_id_non_trivial() const { return recordOf(this).resolved; }
+
+hxClassID hxGetStoredClassIdentifier(const hxArray* a) { return recordOf(a).stored; }
+
+hxClassID hxGetClassIdentifier(const hxArray* a) {
+    const hxClassID stored = recordOf(a).stored;
+    return stored <= hxFUNCTION_CLASS ? stored : a->_get_class_id_non_trivial();
+}
+
+const char* hxGetClassName(const hxArray* a) { return recordOf(a).name.c_str(); }
+std::size_t hxGetNumberOfElements(const hxArray* a) { return recordOf(a).count; }
+std::size_t hxGetDimensionCount(const hxArray* a) { return recordOf(a).dims.size(); }
+
+std::size_t hxGetN(const hxArray* a) {
+    const standin::Dims& dims = recordOf(a).dims;
+    std::size_t n = 1;
+    for (std::size_t i = 1; i < dims.size(); ++i) n *= dims[i];
+    return n;
+}
+
+bool hxIsEmpty(const hxArray* a) { return recordOf(a).count == 0; }
+bool hxHasSparseStorage(const hxArray* a) { return recordOf(a).sparse; }
+bool hxHasNumericClass(const hxArray* a) { return recordOf(a).numericFlag; }
+
+const void* hxGetRealValues(const hxArray* a) {
+    const auto& r = recordOf(a);
+    return r.hasReal ? r.real.data() : nullptr;
+}
+
+const void* hxGetImagValues(const hxArray* a) {
+    const auto& r = recordOf(a);
+    return r.hasImag ? r.imag.data() : nullptr;
+}
+
+const hxLogical* hxGetLogicals(const hxArray* a) {
+    const auto& r = recordOf(a);
+    if (r.resolved != hxLOGICAL_CLASS || !r.hasReal) return nullptr;
+    return r.real.data();
+}
+
+const hxArray* hxGetCellEntry(const hxArray* c, std::size_t i) {
+    const auto& r = recordOf(c);
+    if (r.resolved != hxCELL_CLASS || i >= r.cells.size() || !r.cells[i]) return nullptr;
+    return r.cells[i]->get();
+}
+
+namespace {
+
+template <class T>
+double first(const unsigned char* block) {
+    T v;
+    std::memcpy(&v, block, sizeof v);
+    return static_cast<double>(v);
+}
+
+}  // namespace
+
+double hxGetScalar(const hxArray* a) {
+    const auto& r = recordOf(a);
+    if (!r.hasReal || r.stored_count == 0) return 0.0;
+    const unsigned char* p = r.real.data();
+    switch (r.resolved) {
+        case hxDOUBLE_CLASS: return first<double>(p);
+        case hxSINGLE_CLASS: return first<float>(p);
+        case hxINT8_CLASS: return first<std::int8_t>(p);
+        case hxUINT8_CLASS: return first<std::uint8_t>(p);
+        case hxINT16_CLASS: return first<std::int16_t>(p);
+        case hxUINT16_CLASS: return first<std::uint16_t>(p);
+        case hxINT32_CLASS: return first<std::int32_t>(p);
+        case hxUINT32_CLASS: return first<std::uint32_t>(p);
+        case hxINT64_CLASS: return first<std::int64_t>(p);
+        case hxUINT64_CLASS: return first<std::uint64_t>(p);
+        case hxLOGICAL_CLASS:
+        case hxCHAR_CLASS: return first<std::uint8_t>(p);
+        default: return 0.0;
+    }
+}
+
+int hxGetString_730(const hxArray* a, char* buffer, std::size_t capacity) {
+    if (buffer == nullptr || capacity == 0) return 1;
+    const auto& r = recordOf(a);
+    if (r.stored != hxCHAR_CLASS) {
+        if (standin::detail::stringCopyMode() == standin::StringCopyMode::Poison)
+            std::memset(buffer, 0xA5, capacity);
+        else
+            buffer[0] = '\0';
+        return 1;
+    }
+    // Storage order is column by column, as the host keeps it.
+    const std::size_t n = r.count < capacity - 1 ? r.count : capacity - 1;
+    if (n != 0) std::memcpy(buffer, r.real.data(), n);
+    buffer[n] = '\0';
+    return n == r.count ? 0 : 1;
+}

@@ -1,0 +1,81 @@
+// Opening a plug-in and calling it as the host does: borrowed read-only
+// inputs, empty output slots, and an error that unwinds back to here.
+#include <dlfcn.h>
+
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "session.h"
+
+namespace standin {
+
+std::unique_ptr<Plugin> Plugin::open(const std::string& path, std::string* error) {
+    dlerror();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        if (error != nullptr) *error = "cannot open plug-in " + path + ": " + (why != nullptr ? why : "unknown reason");
+        return nullptr;
+    }
+    void* symbol = dlsym(handle, "hxeFunction");
+    if (symbol == nullptr) {
+        dlclose(handle);
+        if (error != nullptr) *error = "plug-in " + path + " has no entry point hxeFunction";
+        return nullptr;
+    }
+    // dlsym hands back an object pointer; POSIX guarantees it converts.
+    hxEntryFunctionPointer entry;
+    static_assert(sizeof entry == sizeof symbol, "function and object pointers differ in size");
+    std::memcpy(&entry, &symbol, sizeof entry);
+    return std::unique_ptr<Plugin>(new Plugin(handle, entry));
+}
+
+Plugin::Plugin(void* handle, hxEntryFunctionPointer entry) : handle_(handle), entry_(entry) {}
+
+Plugin::~Plugin() {
+    if (handle_ != nullptr) dlclose(handle_);
+}
+
+Outcome Plugin::call(const std::vector<const Array*>& inputs, const CallOptions& options) const {
+    std::vector<ArrayPtr> before;
+    if (options.verifyInputs)
+        for (const Array* a : inputs) before.push_back(a != nullptr ? a->clone() : nullptr);
+
+    std::vector<const hxArray*> prhs;
+    prhs.reserve(inputs.size());
+    for (const Array* a : inputs) prhs.push_back(a != nullptr ? a->get() : nullptr);
+    const int nlhs = options.outputCount > 0 ? options.outputCount : 0;
+    // One slot more than asked for, so there is always a valid array to pass.
+    std::vector<hxArray*> plhs(static_cast<std::size_t>(nlhs) + 1, nullptr);
+
+    takeWarnings();
+    Outcome outcome;
+    if (auto error = runGuarded([&] {
+            entry_(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.empty() ? nullptr : prhs.data());
+        })) {
+        outcome.status = Outcome::Status::Error;
+        outcome.error = std::move(*error);
+    }
+    outcome.warnings = takeWarnings();
+    for (hxArray* slot : plhs) outcome.outputsSet = outcome.outputsSet || slot != nullptr;
+    if (options.verifyInputs)
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (inputs[i] != nullptr && !inputs[i]->sameAs(*before[i])) outcome.inputsChanged = true;
+    return outcome;
+}
+
+std::optional<Message> runGuarded(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (HostError& e) {
+        return std::move(e.message);
+    } catch (const std::exception& e) {
+        return Message{"hxhost:plugin:exception", std::string("the plug-in threw an exception: ") + e.what()};
+    } catch (...) {
+        return Message{"hxhost:plugin:exception", "the plug-in threw an unknown exception"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace standin

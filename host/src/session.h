@@ -1,0 +1,19 @@
+// State the stand-in host keeps for a session, private to the host library.
+#pragma once
+
+#include <string>
+
+#include "standin/host.h"
+
+namespace standin {
+
+// How the host abandons a plug-in call: only the host catches it.
+struct HostError {
+    Message message;
+};
+
+namespace detail {
+StringCopyMode stringCopyMode();
+}  // namespace detail
+
+}  // namespace standin

@@ -1,0 +1,20 @@
+// Argument positions as English ordinals, and upper-casing names for messages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/hx_array.h"
+
+constexpr std::size_t kOrdinalCapacity = 16;
+
+// Writes "first" ... "twentieth", then "21st", "22nd", ... into out. A
+// position below one raises "tarvex:argvet:positionLessThanOne" instead.
+void ordinalText(std::int32_t position, char (&out)[kOrdinalCapacity]);
+
+// Reads ARGUMENT_POSITION (non-empty, numeric) and writes its ordinal into
+// out, raising the position error for anything below one, NaN included.
+void argumentOrdinal(const hxArray* argumentPosition, char (&out)[kOrdinalCapacity]);
+
+// Upper-cases text in place, one byte at a time, in the current locale.
+void upperCaseInPlace(char* text);
