@@ -1,0 +1,522 @@
+// Fuzzes argvet's entry point as the host calls it: the bytes (read as
+// entry_input.h lays out) become up to eight arrays of any kind, the loaded
+// plug-in is called through the stand-in host, and what every call must
+// keep is checked. A broken rule prints the call and aborts, which libFuzzer
+// records as a finding.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "entry_input.h"
+#include "standin/array.h"
+#include "standin/host.h"
+
+namespace {
+
+using standin::Array;
+using standin::ArrayPtr;
+using standin::Dims;
+using standin::Message;
+using standin::Outcome;
+using namespace entry_fuzz;
+
+// ---- reading the bytes ----------------------------------------------------
+
+class Reader {
+public:
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    void raw(void* out, std::size_t n) {
+        auto* o = static_cast<std::uint8_t*>(out);
+        for (std::size_t i = 0; i < n; ++i) o[i] = byte();
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+constexpr std::size_t kMaxElements = 256;  // full arrays: keeps one run fast
+constexpr std::size_t kMaxCellSlots = 16;
+constexpr int kMaxDepth = 3;
+
+std::size_t readDimension(Reader& in) {
+    const std::uint8_t d = in.byte();
+    if (d < kLargeDimFrom) return d % 6u;
+    return static_cast<std::size_t>(kLargeDims[d - kLargeDimFrom]);
+}
+
+// Any number of dimensions; when the element count would pass the limit
+// (or overflow) the first dimension becomes 0, which keeps the shape
+// otherwise as read and the count computable.
+Dims readDims(Reader& in, std::size_t limit) {
+    const std::size_t n = in.byte() % 6u;
+    Dims dims;
+    for (std::size_t i = 0; i < n; ++i) dims.push_back(readDimension(in));
+    std::size_t count = 1;
+    bool tooMany = false;
+    for (std::size_t d : dims) {
+        if (d != 0 && count > limit / d) tooMany = true;
+        count *= d;
+        if (count == 0) break;
+    }
+    if (tooMany && !dims.empty()) dims[0] = 0;
+    return dims;
+}
+
+template <class T>
+T readValue(Reader& in) {
+    const std::uint8_t s = in.byte();
+    T v{};
+    if (s >= kRawValueFrom) {
+        in.raw(&v, sizeof v);
+    } else if constexpr (std::is_same_v<T, double>) {
+        v = specialDouble(s);
+    } else if constexpr (std::is_same_v<T, float>) {
+        v = specialFloat(s);
+    } else {
+        v = specialInteger<T>(s);
+    }
+    return v;
+}
+
+template <class T>
+void fillBlock(Reader& in, void* block, std::size_t count) {
+    if (block == nullptr) return;
+    T* out = static_cast<T*>(block);
+    for (std::size_t i = 0; i < count; ++i) out[i] = readValue<T>(in);
+}
+
+void fillNumeric(Reader& in, hxClassID cls, void* block, std::size_t count) {
+    switch (cls) {
+        case hxDOUBLE_CLASS: return fillBlock<double>(in, block, count);
+        case hxSINGLE_CLASS: return fillBlock<float>(in, block, count);
+        case hxINT8_CLASS: return fillBlock<std::int8_t>(in, block, count);
+        case hxUINT8_CLASS: return fillBlock<std::uint8_t>(in, block, count);
+        case hxINT16_CLASS: return fillBlock<std::int16_t>(in, block, count);
+        case hxUINT16_CLASS: return fillBlock<std::uint16_t>(in, block, count);
+        case hxINT32_CLASS: return fillBlock<std::int32_t>(in, block, count);
+        case hxUINT32_CLASS: return fillBlock<std::uint32_t>(in, block, count);
+        case hxINT64_CLASS: return fillBlock<std::int64_t>(in, block, count);
+        case hxUINT64_CLASS: return fillBlock<std::uint64_t>(in, block, count);
+        default: return;
+    }
+}
+
+void fillLogical(Reader& in, void* block, std::size_t count) {
+    if (block == nullptr) return;
+    auto* out = static_cast<std::uint8_t*>(block);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t s = in.byte();
+        out[i] = s < 0x80 ? static_cast<std::uint8_t>(s & 1u) : s;  // any other byte is true too
+    }
+}
+
+std::string readTextBytes(Reader& in, std::uint8_t* shapeOut) {
+    const std::uint8_t m = in.byte();
+    if (m < 0x80) {
+        std::string w = kWords[m % kWordCount];
+        switch (in.byte() % 8u) {
+            case kCapitalised:
+                if (!w.empty()) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+                break;
+            case kBlankAfter: w += ' '; break;
+            case kBlankBefore: w.insert(w.begin(), ' '); break;
+            case kPercentAfter: w += "%s%d"; break;
+            default: break;
+        }
+        *shapeOut = kRowShape;
+        return w;
+    }
+    std::size_t length = in.byte();
+    length |= static_cast<std::size_t>(in.byte()) << 8;
+    length %= kMaxTextLength + 1;
+    std::string s(length, '\0');
+    for (char& ch : s) ch = static_cast<char>(in.byte());
+    *shapeOut = static_cast<std::uint8_t>(in.byte() % 4u);
+    return s;
+}
+
+ArrayPtr readText(Reader& in) {
+    std::uint8_t shape = kRowShape;
+    const std::string s = readTextBytes(in, &shape);
+    const std::size_t n = s.size();
+    switch (shape) {
+        case kColumnShape: return Array::chars(Dims{n, n == 0 ? 0u : 1u}, s);
+        case kRowsShape: {
+            const std::size_t rows = 1u + in.byte() % 4u;
+            if (n % rows == 0) return Array::chars(Dims{rows, n / rows}, s);
+            return Array::chars(s);
+        }
+        case kEmptyWithRows:
+            if (n == 0) return Array::chars(Dims{in.byte() % 6u, 0}, s);
+            return Array::chars(Dims{1, n}, s);
+        default: return Array::chars(s);
+    }
+}
+
+ArrayPtr readArray(Reader& in, int depth);
+
+ArrayPtr readNumeric(Reader& in, hxClassID cls) {
+    Dims dims = readDims(in, kMaxElements);
+    const std::uint8_t flags = in.byte();
+    ArrayPtr a = Array::numeric(cls, std::move(dims), (flags & 1u) != 0);
+    if ((flags & 6u) == 6u) a->dropReal();
+    if ((flags & 0x18u) == 0x18u) a->dropImag();
+    fillNumeric(in, cls, a->realData(), a->storedCount());
+    fillNumeric(in, cls, a->imagData(), a->storedCount());
+    return a;
+}
+
+ArrayPtr readSparse(Reader& in) {
+    const std::uint8_t flags = in.byte();
+    const hxClassID cls = (flags & 1u) != 0 ? hxLOGICAL_CLASS : hxDOUBLE_CLASS;
+    const bool complex = cls == hxDOUBLE_CLASS && (flags & 2u) != 0;
+    std::size_t rows = readDimension(in);
+    const std::size_t cols = in.byte() % 6u;
+    if (cols != 0 && rows > ~std::size_t{0} / cols) rows = 0;
+    std::vector<std::size_t> rowIndex;
+    std::vector<std::size_t> colStart{0};
+    for (std::size_t j = 0; j < cols; ++j) {
+        const std::size_t stored = in.byte() % 4u;
+        std::size_t r = in.byte() % 4u;
+        for (std::size_t k = 0; k < stored && r < rows; ++k) {
+            rowIndex.push_back(r);
+            r += 1u + in.byte() % 4u;
+        }
+        colStart.push_back(rowIndex.size());
+    }
+    ArrayPtr a = Array::sparse(cls, rows, cols, complex, std::move(rowIndex), std::move(colStart));
+    if ((flags & 0xCu) == 0xCu) a->dropReal();
+    if (cls == hxLOGICAL_CLASS) {
+        fillLogical(in, a->realData(), a->storedCount());
+    } else {
+        fillBlock<double>(in, a->realData(), a->storedCount());
+        fillBlock<double>(in, a->imagData(), a->storedCount());
+    }
+    return a;
+}
+
+ArrayPtr readCell(Reader& in, int depth) {
+    ArrayPtr c = Array::cell(readDims(in, kMaxCellSlots));
+    for (std::size_t i = 0; i < c->numberOfElements(); ++i)
+        if (in.byte() % 5u != 0) c->setCell(i, readArray(in, depth + 1));
+    return c;
+}
+
+ArrayPtr readArray(Reader& in, int depth) {
+    const std::uint8_t kind = in.byte() % kKindCount;
+    switch (kind) {
+        case kDouble: return readNumeric(in, hxDOUBLE_CLASS);
+        case kSingle: return readNumeric(in, hxSINGLE_CLASS);
+        case kInt8: return readNumeric(in, hxINT8_CLASS);
+        case kUint8: return readNumeric(in, hxUINT8_CLASS);
+        case kInt16: return readNumeric(in, hxINT16_CLASS);
+        case kUint16: return readNumeric(in, hxUINT16_CLASS);
+        case kInt32: return readNumeric(in, hxINT32_CLASS);
+        case kUint32: return readNumeric(in, hxUINT32_CLASS);
+        case kInt64: return readNumeric(in, hxINT64_CLASS);
+        case kUint64: return readNumeric(in, hxUINT64_CLASS);
+        case kLogical: {
+            Dims dims = readDims(in, kMaxElements);
+            const std::uint8_t flags = in.byte();
+            ArrayPtr a = Array::logical(std::move(dims));
+            if ((flags & 6u) == 6u) a->dropReal();
+            fillLogical(in, a->realData(), a->storedCount());
+            return a;
+        }
+        case kChar: return readText(in);
+        case kCell:
+            if (depth >= kMaxDepth) return Array::cell(Dims{0, 0});
+            return readCell(in, depth);
+        case kStruct: return Array::structure();
+        case kObject: {
+            std::uint8_t shape = kRowShape;
+            const std::string name = readTextBytes(in, &shape);
+            if (depth >= kMaxDepth) return Array::object(name, Array::structure());
+            return Array::object(name, readArray(in, depth + 1));
+        }
+        default: return readSparse(in);
+    }
+}
+
+// ---- what must hold -------------------------------------------------------
+
+struct Setup {
+    bool poison = false;
+    standin::WarningState attributeWarning = standin::WarningState::On;
+    bool noticeIsError = false;
+    int outputCount = 0;
+};
+
+Setup readSetup(Reader& in) {
+    const std::uint8_t h = in.byte();
+    Setup s;
+    s.poison = (h & 1u) != 0;
+    const unsigned state = (h >> 1) & 3u;
+    s.attributeWarning = state == 2   ? standin::WarningState::Off
+                         : state == 3 ? standin::WarningState::Error
+                                      : standin::WarningState::On;
+    s.noticeIsError = ((h >> 3) & 7u) == 7u;
+    s.outputCount = (h >> 6) & 3;
+    return s;
+}
+
+std::size_t readInputCount(Reader& in) {
+    const std::size_t c = in.byte() % 16u;
+    return c > 8 ? 6 : c;
+}
+
+const char* const kNotFoundId = "tarvex:argvet:attributeNotFound";
+const char* const kNotFoundText = "Failed to find attribute in list.";
+const char* const kPositionId = "tarvex:argvet:positionLessThanOne";
+const char* const kPositionText = "Argument position must be positive.";
+
+struct AttributeError {
+    const char* mnemonic;
+    const char* description;
+};
+const AttributeError kAttributeErrors[] = {
+    {"expectedReal", "real"},
+    {"expectedVector", "a vector"},
+    {"expectedRow", "a row vector"},
+    {"expectedColumn", "a column vector"},
+    {"expectedScalar", "a scalar"},
+    {"expected2D", "two-dimensional"},
+    {"expectedNonsparse", "nonsparse"},
+    {"expectedNonempty", "nonempty"},
+    {"expectedInteger", "integer-valued"},
+    {"expectedNonnegative", "nonnegative"},
+    {"expectedPositive", "positive"},
+    {"expectedNonNaN", "non-NaN"},
+    {"expectedFinite", "finite"},
+    {"expectedNonZero", "nonzero"},
+    {"expectedEven", "even"},
+    {"expectedOdd", "odd"},
+};
+
+const standin::Array* gInputsForReport[8];
+std::size_t gInputCountForReport = 0;
+const Outcome* gOutcomeForReport = nullptr;
+
+std::string describeArray(const Array* a, int depth) {
+    if (a == nullptr) return "<empty slot>";
+    std::string s = a->className() + "[";
+    for (std::size_t i = 0; i < a->dims().size(); ++i) s += (i ? "x" : "") + std::to_string(a->dims()[i]);
+    s += "]";
+    if (a->storedClassId() != a->classId()) s += " stored=" + std::to_string(a->storedClassId());
+    if (a->isSparse()) s += " sparse";
+    if (a->isComplex()) s += " complex";
+    if (a->classId() == hxCHAR_CLASS && hxGetRealValues(a->get()) != nullptr) {
+        s += " '";
+        const auto* p = static_cast<const char*>(hxGetRealValues(a->get()));
+        s.append(p, a->numberOfElements());
+        s += "'";
+    }
+    if (a->classId() == hxCELL_CLASS && depth < 4) {
+        s += " {";
+        for (std::size_t i = 0; i < a->numberOfElements(); ++i)
+            s += (i ? ", " : "") + describeArray(a->cellEntry(i), depth + 1);
+        s += "}";
+    }
+    return s;
+}
+
+[[noreturn]] void violated(const std::string& what) {
+    std::fprintf(stderr, "\nentry_fuzzer: rule broken: %s\ninputs (%zu):\n", what.c_str(), gInputCountForReport);
+    for (std::size_t i = 0; i < gInputCountForReport; ++i)
+        std::fprintf(stderr, "  %zu: %s\n", i + 1, describeArray(gInputsForReport[i], 0).c_str());
+    if (gOutcomeForReport != nullptr) {
+        const Outcome& o = *gOutcomeForReport;
+        if (o.status == Outcome::Status::Error)
+            std::fprintf(stderr, "error %s: %s\n", o.error.identifier.c_str(), o.error.message.c_str());
+        else
+            std::fprintf(stderr, "returned\n");
+        for (const auto& w : o.warnings)
+            std::fprintf(stderr, "warning %s: %s\n", w.identifier.c_str(), w.message.c_str());
+    }
+    std::abort();
+}
+
+void require(bool ok, const std::string& what) {
+    if (!ok) violated(what);
+}
+
+// A name as the host's copy gives it at this capacity: storage order, cut
+// to capacity - 1, ending at an embedded NUL.
+std::string copiedName(const Array& a, std::size_t capacity) {
+    const auto* p = static_cast<const char*>(hxGetRealValues(a.get()));
+    if (a.storedClassId() != hxCHAR_CLASS || p == nullptr) return std::string();
+    std::string s(p, std::min(a.numberOfElements(), capacity - 1));
+    return s.substr(0, s.find('\0'));
+}
+
+std::string upper(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+struct ArgumentError {
+    const char* identifier;
+    const char* text;
+};
+
+// The first test of the six-input form that these inputs fail, or null.
+const ArgumentError* firstArgumentError(const std::vector<const Array*>& in) {
+    static const ArgumentError errors[] = {
+        {"tarvex:argvet:numInputs", "ARGVET requires six input arguments."},
+        {"tarvex:argvet:badClassList", "CLASSES must be a cell array."},
+        {"tarvex:argvet:badAttributeList", "ATTRIBUTES must be a cell array."},
+        {"tarvex:argvet:badFunctionName", "FUNCTION_NAME must be a string."},
+        {"tarvex:argvet:badVariableName", "VARIABLE_NAME must be a string."},
+        {"tarvex:argvet:badArgPosition", "ARGUMENT_POSITION must be a numeric scalar or empty."},
+    };
+    if (in.size() != 6) return &errors[0];
+    if (in[1]->storedClassId() != hxCELL_CLASS) return &errors[1];
+    if (in[2]->storedClassId() != hxCELL_CLASS) return &errors[2];
+    if (in[3]->storedClassId() != hxCHAR_CLASS) return &errors[3];
+    if (in[4]->storedClassId() != hxCHAR_CLASS) return &errors[4];
+    if (!hxHasNumericClass(in[5]->get()) || in[5]->numberOfElements() > 1) return &errors[5];
+    return nullptr;
+}
+
+// A report about A may be raised only when the position would spell.
+void requirePositionSpells(const Array& position) {
+    require(hxIsEmpty(position.get()) || hxGetScalar(position.get()) >= 1.0,
+            "a report was raised where the position is below one");
+}
+
+void checkError(const Setup& setup, const std::vector<const Array*>& in, const Outcome& o) {
+    const Message& e = o.error;
+    require(!e.message.empty(), "the error message is empty");
+    if (e.identifier == kPositionId) {
+        require(e.message == kPositionText, "the position error's text differs");
+        require(!hxIsEmpty(in[5]->get()) && !(hxGetScalar(in[5]->get()) >= 1.0),
+                "the position error was raised for a position of one or more");
+        return;
+    }
+    if (e.identifier == kNotFoundId) {
+        require(setup.attributeWarning == standin::WarningState::Error,
+                "attributeNotFound raised as an error while the warning was not made one");
+        require(e.message == kNotFoundText, "the unrecognised-attribute text differs");
+        return;
+    }
+    const std::string fn63 = copiedName(*in[3], 64);
+    const std::string fn64 = copiedName(*in[3], 65);
+    if (e.identifier == "tarvex:" + fn63 + ":invalidType") {
+        requirePositionSpells(*in[5]);
+        require(startsWith(e.message, "Function " + upper(fn63) + " expected its "),
+                "the class-mismatch message does not start with the upper-cased function name");
+        std::string cls = in[0]->className();
+        cls = cls.substr(0, std::min<std::size_t>(cls.find('\0'), 64));
+        require(endsWith(e.message, "\n\nInstead its type was " + cls + "."),
+                "the class-mismatch message is cut or does not end with A's class");
+        return;
+    }
+    for (const AttributeError& a : kAttributeErrors) {
+        if (e.identifier != "tarvex:" + fn64 + ":" + a.mnemonic) continue;
+        requirePositionSpells(*in[5]);
+        require(startsWith(e.message, "Function " + upper(fn64) + " expected "),
+                "the attribute message does not start with the upper-cased function name");
+        require(endsWith(e.message, std::string(" to be ") + a.description + "."),
+                "the attribute message is cut or names another attribute");
+        return;
+    }
+    violated("the error identifier is none of the allowed forms");
+}
+
+void checkOutcome(const Setup& setup, const std::vector<const Array*>& in, const Outcome& o) {
+    gOutcomeForReport = &o;
+    require(!o.outputsSet, "an output slot was set");
+    require(!o.inputsChanged, "an input changed");
+    require(o.status == Outcome::Status::Returned || o.status == Outcome::Status::Error, "unknown status");
+
+    if (setup.noticeIsError) {
+        require(o.status == Outcome::Status::Error && o.error.identifier == standin::kRemovalNoticeId,
+                "the removal notice made an error did not end the call");
+        require(o.warnings.empty(), "a warning was recorded although the notice ended the call");
+        return;
+    }
+    require(!o.warnings.empty() && o.warnings.front().identifier == standin::kRemovalNoticeId,
+            "the removal notice is not the first warning");
+    require(!o.warnings.front().message.empty(), "the removal notice is empty");
+
+    const ArgumentError* argumentError = firstArgumentError(in);
+    const std::size_t later = o.warnings.size() - 1;
+    if (argumentError != nullptr) {
+        require(later == 0, "a warning after the notice on a malformed call");
+        require(o.status == Outcome::Status::Error && o.error.identifier == argumentError->identifier,
+                std::string("expected ") + argumentError->identifier);
+        require(o.error.message == argumentError->text, "the argument error's text differs");
+        return;
+    }
+    for (std::size_t i = 1; i < o.warnings.size(); ++i) {
+        require(o.warnings[i].identifier == kNotFoundId, "a warning other than attributeNotFound");
+        require(o.warnings[i].message == kNotFoundText, "the unrecognised-attribute text differs");
+    }
+    require(setup.attributeWarning == standin::WarningState::On || later == 0,
+            "attributeNotFound recorded while it was off or an error");
+    require(later <= in[2]->numberOfElements(), "more attributeNotFound warnings than ATTRIBUTES entries");
+    if (o.status == Outcome::Status::Error) checkError(setup, in, o);
+}
+
+const standin::Plugin* gPlugin = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string error;
+    static std::unique_ptr<standin::Plugin> plugin = standin::Plugin::open(ARGVET_PLUGIN_PATH, &error);
+    if (!plugin) {
+        std::fprintf(stderr, "entry_fuzzer: %s\n", error.c_str());
+        std::abort();
+    }
+    gPlugin = plugin.get();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Reader in(data, size);
+    const Setup setup = readSetup(in);
+    const std::size_t count = readInputCount(in);
+    std::vector<ArrayPtr> owned;
+    std::vector<const Array*> inputs;
+    for (std::size_t i = 0; i < count; ++i) {
+        owned.push_back(readArray(in, 0));
+        inputs.push_back(owned.back().get());
+        gInputsForReport[i] = inputs.back();
+    }
+    gInputCountForReport = count;
+    gOutcomeForReport = nullptr;
+
+    standin::resetWarningStates();
+    standin::setStringCopyMode(setup.poison ? standin::StringCopyMode::Poison : standin::StringCopyMode::Standard);
+    standin::setWarningState(kNotFoundId, setup.attributeWarning);
+    if (setup.noticeIsError) standin::setWarningState(standin::kRemovalNoticeId, standin::WarningState::Error);
+
+    standin::CallOptions options;
+    options.outputCount = setup.outputCount;
+    const Outcome outcome = gPlugin->call(inputs, options);
+    checkOutcome(setup, inputs, outcome);
+
+    standin::resetWarningStates();
+    standin::setStringCopyMode(standin::StringCopyMode::Standard);
+    gOutcomeForReport = nullptr;
+    return 0;
+}
