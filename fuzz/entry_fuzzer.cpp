@@ -481,8 +481,11 @@ const standin::Plugin* gPlugin = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // ARGVET_FUZZ_PLUGIN points the fuzzer at another build of the plug-in.
+    const char* path = std::getenv("ARGVET_FUZZ_PLUGIN");
     std::string error;
-    static std::unique_ptr<standin::Plugin> plugin = standin::Plugin::open(ARGVET_PLUGIN_PATH, &error);
+    static std::unique_ptr<standin::Plugin> plugin =
+        standin::Plugin::open(path != nullptr ? path : ARGVET_PLUGIN_PATH, &error);
     if (!plugin) {
         std::fprintf(stderr, "entry_fuzzer: %s\n", error.c_str());
         std::abort();
