@@ -54,10 +54,10 @@ void allocateBlocks(Array::Record& r, std::size_t elements, bool complex) {
     r.hasReal = elements != 0;
     r.real = block(r.hasReal ? elements : 0, r.elementSize);
     r.hasImag = complex;
-    // An imaginary block is present even when it has no elements: the
-    // array is complex all the same.
-    r.imag = complex ? block(elements, r.elementSize) : std::vector<unsigned char>();
-    if (complex && elements == 0) r.imag.reserve(1);
+    // An imaginary block is present even when it has no elements: the array
+    // is complex all the same, so it gets one element of room, which keeps
+    // its address non-null through copies too.
+    r.imag = complex ? block(elements != 0 ? elements : 1, r.elementSize) : std::vector<unsigned char>();
 }
 
 }  // namespace
