@@ -10,20 +10,28 @@ namespace standin {
 
 namespace {
 
+// The product of the nonzero sizes must fit as well, even when a zero makes
+// the array empty: hxGetN multiplies the sizes after the first.
 std::size_t checkedProduct(const Dims& dims) {
-    std::size_t n = 1;
+    std::size_t nonzero = 1;
+    bool anyZero = false;
     for (std::size_t d : dims) {
-        if (d != 0 && n > std::numeric_limits<std::size_t>::max() / d)
+        if (d == 0) {
+            anyZero = true;
+            continue;
+        }
+        if (nonzero > std::numeric_limits<std::size_t>::max() / d)
             throw std::length_error("array dimensions overflow the element count");
-        n *= d;
+        nonzero *= d;
     }
-    return n;
+    return anyZero ? 0 : nonzero;
 }
 
 // At least two dimensions; trailing singletons after the second dropped.
+// One size n means n-by-n, as zeros(n) does.
 Dims normalised(Dims dims) {
     if (dims.empty()) dims = {0, 0};
-    if (dims.size() == 1) dims.push_back(1);
+    if (dims.size() == 1) dims.push_back(dims.front());
     while (dims.size() > 2 && dims.back() == 1) dims.pop_back();
     return dims;
 }
@@ -157,10 +165,14 @@ ArrayPtr Array::sparse(hxClassID cls, std::size_t rows, std::size_t cols, bool c
     if (cls != hxDOUBLE_CLASS && cls != hxLOGICAL_CLASS)
         throw std::invalid_argument("sparse arrays are double or logical");
     if (complex && cls != hxDOUBLE_CLASS) throw std::invalid_argument("a logical array cannot be complex");
+    if (cols == std::numeric_limits<std::size_t>::max())
+        throw std::length_error("array dimensions overflow the element count");
     if (colStart.size() != cols + 1 || colStart.front() != 0 || colStart.back() != rowIndex.size())
         throw std::invalid_argument("column starts do not describe the stored elements");
-    for (std::size_t j = 0; j < cols; ++j) {
+    // All starts are checked before any row index is read through them.
+    for (std::size_t j = 0; j < cols; ++j)
         if (colStart[j] > colStart[j + 1]) throw std::invalid_argument("column starts must not decrease");
+    for (std::size_t j = 0; j < cols; ++j) {
         for (std::size_t k = colStart[j]; k < colStart[j + 1]; ++k)
             if (rowIndex[k] >= rows || (k > colStart[j] && rowIndex[k] <= rowIndex[k - 1]))
                 throw std::invalid_argument("row indices must rise within a column and stay below the row count");
@@ -222,6 +234,9 @@ ArrayPtr Array::clone() const {
     r->hasImag = s.hasImag;
     r->real = s.real;
     r->imag = s.imag;
+    // A copy of an empty vector may have no storage at all; keep the
+    // imaginary block of an empty complex array non-null, as built.
+    if (r->hasImag && r->imag.empty()) r->imag.reserve(1);
     r->rowIndex = s.rowIndex;
     r->colStart = s.colStart;
     r->cells.resize(s.cells.size());
