@@ -234,9 +234,6 @@ ArrayPtr Array::clone() const {
     r->hasImag = s.hasImag;
     r->real = s.real;
     r->imag = s.imag;
-    // A copy of an empty vector may have no storage at all; keep the
-    // imaginary block of an empty complex array non-null, as built.
-    if (r->hasImag && r->imag.empty()) r->imag.reserve(1);
     r->rowIndex = s.rowIndex;
     r->colStart = s.colStart;
     r->cells.resize(s.cells.size());
