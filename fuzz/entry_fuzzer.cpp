@@ -54,13 +54,27 @@ std::size_t readDimension(Reader& in) {
     return static_cast<std::size_t>(kLargeDims[d - kLargeDimFrom]);
 }
 
-// Any number of dimensions; when the element count would pass the limit
-// (or overflow) the first dimension becomes 0, which keeps the shape
-// otherwise as read and the count computable.
+// The product of the nonzero sizes, or false when it passes limit.
+bool nonzeroProductWithin(const Dims& dims, std::size_t limit) {
+    std::size_t product = 1;
+    for (std::size_t d : dims) {
+        if (d == 0) continue;
+        if (product > limit / d) return false;
+        product *= d;
+    }
+    return true;
+}
+
+// Any number of dimensions. The host refuses sizes whose nonzero product
+// overflows, so the largest size becomes 0 until it fits; when the element
+// count would pass the limit the first size becomes 0, which keeps the
+// shape otherwise as read, huge sizes beside a zero included.
 Dims readDims(Reader& in, std::size_t limit) {
     const std::size_t n = in.byte() % 6u;
     Dims dims;
     for (std::size_t i = 0; i < n; ++i) dims.push_back(readDimension(in));
+    if (dims.size() == 1) dims.push_back(dims[0]);  // one size n is n-by-n
+    while (!nonzeroProductWithin(dims, ~std::size_t{0})) *std::max_element(dims.begin(), dims.end()) = 0;
     std::size_t count = 1;
     bool tooMany = false;
     for (std::size_t d : dims) {
@@ -68,7 +82,7 @@ Dims readDims(Reader& in, std::size_t limit) {
         count *= d;
         if (count == 0) break;
     }
-    if (tooMany && !dims.empty()) dims[0] = 0;
+    if (tooMany) dims[0] = 0;
     return dims;
 }
 
