@@ -246,6 +246,11 @@ private:
         if (elements > maxElements_)
             refuse(column, what + " would hold " + std::to_string(elements) + " elements, more than --max-elements (" +
                                std::to_string(maxElements_) + ")");
+        spend(elements, column);
+    }
+
+    // Counts elements against the call's budget alone (copies of what a cell holds).
+    void spend(std::size_t elements, std::size_t column) {
         if (elements > budget_ - built_)
             refuse(column, "the arrays of this call would hold more than " + std::to_string(budget_) +
                                " elements in all (" + std::to_string(kCallBudgetFactor) + " times --max-elements)");
@@ -512,7 +517,8 @@ Value Builder::reshape(const Node& node) {
     if (count != a.numberOfElements())
         refuse(node.column, "reshape(...) needs dimensions whose product is " + std::to_string(a.numberOfElements()) +
                                 ", the element count of its array, not " + std::to_string(count));
-    reserve(c == hxCELL_CLASS ? deepCount(a) : count, node.column, "reshape(...)");
+    reserve(count, node.column, "reshape(...)");
+    if (c == hxCELL_CLASS) spend(deepCount(a) - count, node.column);
     Value v;
     Array& in = *src.array;
     if (c == hxCELL_CLASS) {
