@@ -329,3 +329,57 @@ TEST(Builders, LimitsCountEveryArrayOfTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random edits of well-formed calls: whatever the parser and builders make
+// of them, they answer with an array or a refusal, never a crash (the
+// sanitizer build runs this too).
+TEST(Builders, MutatedTextsNeverCrash) {
+    const std::string seeds[] = {
+        "argvet([1 -2; 3 4], {'double'}, {'real', 'nonnegative'}, 'myfilter', 'H', 2)",
+        "argvet(int64(-9223372036854775808), uint64([18446744073709551615 0]), int8(complex(1, 2)))",
+        "argvet(reshape({1, 'a'; zeros(2, 3) {}}, 1, 4), sparse(logical([1 0; 0 1])), char('ab', ''))",
+        "argvet(object('myclass', cell(2, 1)), struct(), ones(2, 1, 3), logical([0 2]), single(.5))",
+        "argvet(\"it\"\"s\", 'x''y', -Inf, NaN, -0, 1e-3, true, false, [], {}, '', \"\")",
+    };
+    const char alphabet[] = "()[]{},;'\" -.0123456789eEaxzInfNaN\t\xC3\xFF";
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::size_t accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = seeds[next() % (sizeof seeds / sizeof seeds[0])];
+        const std::uint32_t edits = 1 + next() % 4;
+        for (std::uint32_t e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = next() % text.size();
+            const char c = alphabet[next() % (sizeof alphabet - 1)];
+            switch (next() % 3) {
+                case 0: text.erase(at, 1); break;
+                case 1: text.insert(at, 1, c); break;
+                default: text[at] = c; break;
+            }
+        }
+        Refusal r;
+        auto call = hxshell::parseCall(text, &r);
+        if (!call) {
+            EXPECT_FALSE(r.reason.empty()) << text;
+            EXPECT_GE(r.column, 1u) << text;
+            EXPECT_LE(r.column, text.size() + 1) << text;
+            continue;
+        }
+        auto arrays = hxshell::buildArguments(*call, BuildLimits{1000}, &r);
+        if (arrays) {
+            ++accepted;
+            continue;
+        }
+        EXPECT_FALSE(r.reason.empty()) << text;
+        // The builders' own checks come first; the array store must never be the one to refuse.
+        EXPECT_EQ(r.reason.find("the array store refused"), std::string::npos) << text << ": " << r.reason;
+    }
+    EXPECT_GT(accepted, 0u);
+}
+
+}  // namespace
