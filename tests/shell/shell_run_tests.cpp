@@ -42,8 +42,8 @@ TEST(Shell, ExitStatusOfOneCall) {
         {{"--json", "argvet()"}, 1},
         {{"--json", "argvet([1 2; 3])"}, 2},
         {{"--warning", "error:all", kValid}, 1},
-        {{"--max-elements", "3", "argvet([1 2 3 4], {}, {}, 'f', 'x', 1)"}, 2},
-        {{"--max-elements=4", "argvet([1 2 3 4], {}, {}, 'f', 'x', 1)"}, 0},
+        {{"--max-elements", "6", "argvet([1 2 3 4 5 6 7], {'double'}, {}, 'f', 'x', 1)"}, 2},
+        {{"--max-elements=7", "argvet([1 2 3 4 5 6 7], {'double'}, {}, 'f', 'x', 1)"}, 0},
         {{"--", "argvet()"}, 1},
     };
     for (const auto& c : cases) {
