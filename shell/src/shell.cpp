@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <fstream>
 #include <istream>
 #include <limits>
@@ -220,15 +221,25 @@ private:
     std::ostream& err_;
 };
 
+struct ReadFailure {
+    std::string why;
+};
+
 // Reads one line into *line without its '\n' (and a '\r' before it). Stops
-// storing past kMaxLineBytes and says so in *tooLong. False at the end.
+// storing past kMaxLineBytes and says so in *tooLong. False at the end;
+// throws ReadFailure when the stream cannot be read (a directory, say).
 bool readLine(std::istream& in, std::string* line, bool* tooLong) {
     line->clear();
     *tooLong = false;
     std::streambuf* buf = in.rdbuf();
     bool any = false;
     for (;;) {
-        const int c = buf->sbumpc();
+        int c;
+        try {
+            c = buf->sbumpc();
+        } catch (const std::exception& e) {
+            throw ReadFailure{e.what()};
+        }
         if (c == std::char_traits<char>::eof()) break;
         any = true;
         if (c == '\n') break;
@@ -251,7 +262,13 @@ int runFile(Runner& runner, std::istream& in, const Options& o, std::ostream& er
     bool anyError = false;
     std::string line;
     bool tooLong = false;
-    for (std::size_t number = 1; readLine(in, &line, &tooLong); ++number) {
+    for (std::size_t number = 1;; ++number) {
+        try {
+            if (!readLine(in, &line, &tooLong)) break;
+        } catch (const ReadFailure& f) {
+            err << "hxhost: reading the call file failed: " << f.why << "\n";
+            return kExitInvalid;
+        }
         if (!tooLong && isSkipped(line)) continue;
         const std::string where = "line " + std::to_string(number) + ", ";
         if (!o.json) err << ">> " << (tooLong ? line.substr(0, 80) + "..." : line) << '\n';

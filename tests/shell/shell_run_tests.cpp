@@ -177,6 +177,10 @@ TEST(Shell, OverlongLinesAndMissingFiles) {
     ShellRun missing = shell({"--file", "/nonexistent/calls.txt"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "hxhost: cannot open the call file /nonexistent/calls.txt\n");
+
+    ShellRun directory = shell({"--file", "/"});
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_EQ(directory.err.rfind("hxhost: reading the call file failed: ", 0), 0u) << directory.err;
 }
 
 }  // namespace
