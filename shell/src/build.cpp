@@ -589,6 +589,9 @@ Value Builder::sparseOf(const Node& node) {
         if (c == hxLOGICAL_CLASS) return in.real<hxLogical>()[k] != 0;
         return in.real<double>()[k] != 0 || (complex && in.imag<double>()[k] != 0);
     };
+    // An empty array may still have a huge column count; its column starts
+    // are stored all the same.
+    reserve(cols < kAny ? cols + 1 : kAny, node.column, "the column starts of sparse(...)");
     std::vector<std::size_t> rowIndex;
     std::vector<std::size_t> colStart(1, 0);
     colStart.reserve(cols + 1);

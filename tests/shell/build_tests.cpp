@@ -285,6 +285,12 @@ TEST(Builders, RefuseWithReasonAndColumn) {
         {"complex(sparse(1), 1)", "column 8: complex(...) takes full arrays, not sparse ones"},
         {"sparse(int8(1))", "column 8: sparse(...) takes a double or logical array, not int8"},
         {"sparse('a')", "column 8: sparse(...) takes a double or logical array, not char"},
+        {"sparse(zeros(0, 1000000000000))",
+         "column 8: the column starts of sparse(...) would hold 1000000000001 elements, more than --max-elements "
+         "(16777216)"},
+        {"sparse(zeros(0, 18446744073709551615))",
+         "column 8: the column starts of sparse(...) would hold 18446744073709551615 elements, more than "
+         "--max-elements (16777216)"},
         {"sparse(zeros(2, 2, 2))", "column 8: sparse(...) takes a two-dimensional array, not 2-by-2-by-2"},
         {"char(1)", "column 13: char(...) takes texts, not double"},
         {"char('a', {})", "column 18: char(...) takes texts, not cell"},
