@@ -101,6 +101,7 @@ const ParityCase kParityCases[] = {
     // complex numeric arrays fail both unread
     {"double 2+0i", [] { return Array::numeric(hxDOUBLE_CLASS, {1, 1}, true); }, false, false},
     {"int32 complex", [] { return Array::numeric(hxINT32_CLASS, {1, 2}, true); }, false, false},
+    {"double complex 0-by-0", [] { return Array::numeric(hxDOUBLE_CLASS, {0, 0}, true); }, false, false},
     // no loop: fail both, empty or not
     {"char", [] { return standin::text("b"); }, false, false},
     {"char ''", [] { return standin::text(""); }, false, false},

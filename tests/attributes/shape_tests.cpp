@@ -100,6 +100,7 @@ TEST_F(ShapeTest, OneElementOfAnyKindIsAScalar) {
 TEST_F(ShapeTest, RealLooksForImaginaryDataOnNumericArrays) {
     EXPECT_FALSE(holds(*Array::numeric(hxDOUBLE_CLASS, {2, 2}, true), "real"));  // all parts zero
     EXPECT_FALSE(holds(*Array::numeric(hxINT8_CLASS, {1, 1}, true), "real"));
+    EXPECT_FALSE(holds(*Array::numeric(hxDOUBLE_CLASS, {0, 0}, true), "real"));  // complex though empty
     EXPECT_FALSE(holds(*Array::sparse(hxDOUBLE_CLASS, 2, 2, true, {1}, {0, 0, 1}), "real"));
     EXPECT_TRUE(holds(*Array::numeric(hxDOUBLE_CLASS, {2, 2}), "real"));
     EXPECT_TRUE(holds(*sparseOneByFive(), "real"));

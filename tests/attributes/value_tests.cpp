@@ -119,6 +119,7 @@ const ValueCase kValueCases[] = {
     {"single [1+NaN i]", [] { return complexSingles({1}, {kNaNF}); }, "------"},
     {"int8 complex", [] { return Array::numeric(hxINT8_CLASS, {1, 2}, true); }, "-++---"},
     {"uint64 complex", [] { return Array::numeric(hxUINT64_CLASS, {1, 1}, true); }, "-++---"},
+    {"double complex 0-by-0", [] { return Array::numeric(hxDOUBLE_CLASS, {0, 0}, true); }, "-++---"},
     // Logical: only positive and nonzero read the bytes.
     {"logical [1 1]", [] { return logicals({1, 1}); }, "++++++"},
     {"logical [1 0]", [] { return logicals({1, 0}); }, "++++-+"},
