@@ -1,7 +1,8 @@
 // Writes the entry fuzzer's seed corpus: calls that reach every stage and
 // every attribute, the malformed calls, and the awkward names and values.
 // Run as `entry_seeds DIR` from the fuzz build; the output is committed in
-// fuzz/corpus/entry_fuzzer.
+// fuzz/corpus/entry_fuzzer, beside the found-* inputs that longer fuzzing
+// runs added (merged to the ones that reach code no other input reaches).
 #include <cstdio>
 #include <deque>
 #include <string>
