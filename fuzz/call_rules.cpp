@@ -220,12 +220,16 @@ void checkOutcome(const CallSetup& setup, const std::vector<const Array*>& in, c
 
 }  // namespace
 
+const char* pluginPath() {
+    // ARGVET_FUZZ_PLUGIN points the fuzzers at another build of the plug-in.
+    const char* path = std::getenv("ARGVET_FUZZ_PLUGIN");
+    return path != nullptr ? path : ARGVET_PLUGIN_PATH;
+}
+
 const standin::Plugin& plugin() {
     static std::unique_ptr<standin::Plugin> loaded = [] {
-        // ARGVET_FUZZ_PLUGIN points the fuzzers at another build of the plug-in.
-        const char* path = std::getenv("ARGVET_FUZZ_PLUGIN");
         std::string error;
-        auto p = standin::Plugin::open(path != nullptr ? path : ARGVET_PLUGIN_PATH, &error);
+        auto p = standin::Plugin::open(pluginPath(), &error);
         if (!p) {
             std::fprintf(stderr, "fuzzer: %s\n", error.c_str());
             std::abort();

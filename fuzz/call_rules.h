@@ -22,6 +22,7 @@ struct CallSetup {
 
 // The plug-in, loaded once: ARGVET_FUZZ_PLUGIN, or the one built beside.
 const standin::Plugin& plugin();
+const char* pluginPath();
 
 // Calls the plug-in with these inputs under this setup, puts the host back
 // as it was, and checks the outcome.

@@ -3,9 +3,11 @@
 // at; what is built never passes --max-elements for one array nor the
 // call's budget for all of them; the JSON line the shell would print is
 // clean UTF-8 without raw control bytes; and a call that was understood runs
-// through the plug-in under the rules of call_rules.h.
+// through the plug-in under the rules of call_rules.h. The same bytes also
+// go through the whole shell as a call file of one or more lines.
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,47 @@ void requireCleanJson(const std::string& line, const std::string& json) {
     if (json.empty() || json.front() != '{' || json.back() != '}') broken(line, "the JSON line is not an object");
 }
 
+bool isSkippedLine(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos || line[first] == '#';
+}
+
+// The same bytes as a call file on standard input: one clean JSON line for
+// each line that is neither blank nor a comment, and the status that the
+// worst of them calls for.
+void runAsFile(const std::string& data) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < data.size();) {
+        std::size_t end = data.find('\n', start);
+        if (end == std::string::npos) end = data.size();
+        std::string line = data.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!isSkippedLine(line)) lines.push_back(line);
+        start = end + 1;
+    }
+    std::istringstream in(data);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = hxshell::runShell({"--json", "--max-elements", std::to_string(kMaxElements), "--plugin",
+                                          fuzz_rules::pluginPath(), "--file", "-"},
+                                         in, out, err);
+    std::istringstream json(out.str());
+    std::string row;
+    std::size_t rows = 0;
+    int worst = hxshell::kExitReturned;
+    while (std::getline(json, row)) {
+        requireCleanJson(data, row);
+        if (row.rfind("{\"status\":\"invalid\"", 0) == 0) worst = hxshell::kExitInvalid;
+        if (row.rfind("{\"status\":\"error\"", 0) == 0 && worst == hxshell::kExitReturned) worst = hxshell::kExitError;
+        ++rows;
+    }
+    if (rows != lines.size())
+        broken(data, "the call file gave " + std::to_string(rows) + " JSON lines for " + std::to_string(lines.size()) +
+                         " calls");
+    if (status != worst) broken(data, "the call file's exit status " + std::to_string(status) + " is not " +
+                                          std::to_string(worst));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -74,6 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
+    runAsFile(line);
     hxshell::Refusal refusal;
     const std::optional<hxshell::CallText> call = hxshell::parseCall(line, &refusal);
     if (!call) {
