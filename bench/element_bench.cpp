@@ -1,0 +1,241 @@
+// The element checks through the loaded plug-in, by check, class and size:
+// passing arrays (every element read) beside the streaming-read reference
+// over the same block, and arrays decided at index 0 (early exit).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "reference.h"
+
+namespace bench {
+namespace {
+
+using standin::Array;
+using standin::ArrayPtr;
+
+struct ClassInfo {
+    hxClassID id;
+    const char* name;
+};
+
+const ClassInfo kClasses[] = {
+    {hxLOGICAL_CLASS, "logical"}, {hxDOUBLE_CLASS, "double"}, {hxSINGLE_CLASS, "single"},
+    {hxINT8_CLASS, "int8"},       {hxUINT8_CLASS, "uint8"},   {hxINT16_CLASS, "int16"},
+    {hxUINT16_CLASS, "uint16"},   {hxINT32_CLASS, "int32"},   {hxUINT32_CLASS, "uint32"},
+    {hxINT64_CLASS, "int64"},     {hxUINT64_CLASS, "uint64"},
+};
+
+enum Loops : unsigned { kFloat = 1, kSigned = 2, kUnsigned = 4, kLogical = 8, kAll = 15 };
+
+// Each element check and the classes that have a loop for it; the value
+// every element holds in a passing array, and the one at index 0 that
+// decides early. nonzero is decided by its first nonzero element, so its
+// passing array is all zeros but the last.
+struct CheckInfo {
+    const char* attribute;
+    unsigned loops;
+    double pass;
+    double decide;
+    double passLogical;
+    double decideLogical;
+};
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const CheckInfo kChecks[] = {
+    {"integer", kFloat, 3, 0.5, 0, 0},
+    {"finite", kFloat, 1.5, kInf, 0, 0},
+    {"nonnan", kFloat, 1.5, kNaN, 0, 0},
+    {"nonnegative", kFloat | kSigned, 1, -1, 0, 0},
+    {"positive", kAll, 1, 0, 1, 0},
+    {"nonzero", kAll, 0, 1, 0, 1},
+    {"even", kAll, 2, 1, 0, 1},
+    {"odd", kAll, 3, 2, 1, 0},
+};
+
+unsigned loopKind(hxClassID id) {
+    switch (id) {
+        case hxLOGICAL_CLASS: return kLogical;
+        case hxDOUBLE_CLASS:
+        case hxSINGLE_CLASS: return kFloat;
+        case hxINT8_CLASS:
+        case hxINT16_CLASS:
+        case hxINT32_CLASS:
+        case hxINT64_CLASS: return kSigned;
+        default: return kUnsigned;
+    }
+}
+
+bool isNonzero(const CheckInfo& c) { return std::strcmp(c.attribute, "nonzero") == 0; }
+
+template <class T> struct Tag { using type = T; };
+
+template <class F> void withElementType(hxClassID id, F&& f) {
+    switch (id) {
+        case hxLOGICAL_CLASS: f(Tag<std::uint8_t>{}); break;
+        case hxDOUBLE_CLASS: f(Tag<double>{}); break;
+        case hxSINGLE_CLASS: f(Tag<float>{}); break;
+        case hxINT8_CLASS: f(Tag<std::int8_t>{}); break;
+        case hxUINT8_CLASS: f(Tag<std::uint8_t>{}); break;
+        case hxINT16_CLASS: f(Tag<std::int16_t>{}); break;
+        case hxUINT16_CLASS: f(Tag<std::uint16_t>{}); break;
+        case hxINT32_CLASS: f(Tag<std::int32_t>{}); break;
+        case hxUINT32_CLASS: f(Tag<std::uint32_t>{}); break;
+        case hxINT64_CLASS: f(Tag<std::int64_t>{}); break;
+        case hxUINT64_CLASS: f(Tag<std::uint64_t>{}); break;
+        default: break;
+    }
+}
+
+std::size_t elementSize(hxClassID id) { return standin::builtinElementSize(id); }
+
+// One array per size class kept alive across the benchmarks of a family
+// and refilled only when the pattern changes; a big array is freed before
+// the next one is made, so only one is ever held.
+enum class Pattern { None, Pass, Decide };
+
+struct Slot {
+    ArrayPtr array;
+    hxClassID id = hxUNKNOWN_CLASS;
+    std::size_t n = 0;
+    const CheckInfo* check = nullptr;
+    Pattern pattern = Pattern::None;
+};
+
+Slot slots[2];
+const std::size_t kBigBytes = 64u << 20;
+
+Slot& slotFor(hxClassID id, std::size_t n) {
+    Slot& s = slots[n * elementSize(id) >= kBigBytes ? 1 : 0];
+    if (!s.array || s.id != id || s.n != n) {
+        s.array.reset();
+        s.array = id == hxLOGICAL_CLASS ? Array::logical(standin::Dims{1, n})
+                                        : Array::numeric(id, standin::Dims{1, n});
+        s.id = id;
+        s.n = n;
+        s.check = nullptr;
+        s.pattern = Pattern::None;
+    }
+    return s;
+}
+
+void fill(Slot& s, const CheckInfo& c, Pattern p) {
+    if (s.check == &c && s.pattern == p) return;
+    const bool logical = s.id == hxLOGICAL_CLASS;
+    const double pass = logical ? c.passLogical : c.pass;
+    const double decide = logical ? c.decideLogical : c.decide;
+    withElementType(s.id, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        T* e = s.array->real<T>();
+        const T v = static_cast<T>(pass);
+        for (std::size_t i = 0; i < s.n; ++i) e[i] = v;
+        if (p == Pattern::Decide) e[0] = static_cast<T>(decide);
+        else if (isNonzero(c)) e[s.n - 1] = static_cast<T>(1);
+    });
+    s.check = &c;
+    s.pattern = p;
+}
+
+standin::Outcome::Status expectedStatus(const CheckInfo& c, Pattern p) {
+    return p == Pattern::Pass || isNonzero(c) ? standin::Outcome::Status::Returned
+                                              : standin::Outcome::Status::Error;
+}
+
+void runCheck(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n,
+              Pattern pattern) {
+    standin::setWarningState(standin::kRemovalNoticeId, standin::WarningState::Off);
+    Slot& s = slotFor(cls->id, n);
+    fill(s, *check, pattern);
+    const Call call = makeCall({cls->name}, {check->attribute});
+    const auto inputs = call.inputs(*s.array);
+    const standin::Plugin& p = plugin();
+    const standin::CallOptions options = fastCall();
+    const standin::Outcome first = p.call(inputs, options);
+    if (first.status != expectedStatus(*check, pattern)) {
+        state.SkipWithError(first.status == standin::Outcome::Status::Error
+                                ? ("unexpected error " + first.error.identifier).c_str()
+                                : "the call returned where it should have failed");
+        return;
+    }
+    for (auto _ : state) {
+        standin::Outcome o = p.call(inputs, options);
+        benchmark::DoNotOptimize(o.status);
+    }
+    if (pattern == Pattern::Pass)
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                                static_cast<std::int64_t>(n * elementSize(cls->id)));
+}
+
+void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n) {
+    Slot& s = slotFor(cls->id, n);
+    const std::size_t bytes = n * elementSize(cls->id);
+    const void* block = s.array->realData();
+    for (auto _ : state) {
+        std::uint64_t r = streamingOr(block, bytes);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+// Sizes of the block in bytes: in L1, beyond L2, far beyond every cache.
+const std::size_t kScanBytes[] = {32u << 10, 4u << 20, 800000000u};
+const std::size_t kEarlyExitSmallN = 1000;
+
+std::string name(const char* kind, const char* check, const char* cls, std::size_t bytes) {
+    std::string s = std::string(kind) + "/" + check + "/" + cls + "/" + std::to_string(bytes);
+    return s;
+}
+
+}  // namespace
+
+standin::ArrayPtr makeFilled(hxClassID id, std::size_t n, double v) {
+    ArrayPtr a = id == hxLOGICAL_CLASS ? Array::logical(standin::Dims{1, n}) : Array::numeric(id, standin::Dims{1, n});
+    withElementType(id, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        T* e = a->real<T>();
+        for (std::size_t i = 0; i < n; ++i) e[i] = static_cast<T>(v);
+    });
+    return a;
+}
+
+void registerElementBenchmarks() {
+    for (std::size_t bytes : kScanBytes) {
+        const bool big = bytes >= kBigBytes;
+        for (const ClassInfo& cls : kClasses) {
+            const std::size_t n = bytes / elementSize(cls.id);
+            const std::string ref = name("reference", "read", cls.name, bytes);
+            describeRow(ref, RowInfo{RowKind::Reference, "read", cls.name, bytes, n});
+            auto* r = benchmark::RegisterBenchmark(ref.c_str(), runReference, &cls, n)->UseRealTime();
+            if (big) r->MinTime(1.0);
+            for (const CheckInfo& check : kChecks) {
+                if ((check.loops & loopKind(cls.id)) == 0) continue;
+                const std::string full = name("scan", check.attribute, cls.name, bytes);
+                describeRow(full, RowInfo{RowKind::FullScan, check.attribute, cls.name, bytes, n});
+                auto* b = benchmark::RegisterBenchmark(full.c_str(), runCheck, &cls, &check, n, Pattern::Pass)
+                              ->UseRealTime();
+                if (big) b->MinTime(1.0);
+            }
+            if (!big) continue;
+            // Early exit on the same big array, then on a small one.
+            for (std::size_t en : {n, kEarlyExitSmallN}) {
+                for (const CheckInfo& check : kChecks) {
+                    if ((check.loops & loopKind(cls.id)) == 0) continue;
+                    const std::string e = name("early", check.attribute, cls.name, en * elementSize(cls.id));
+                    describeRow(e, RowInfo{RowKind::EarlyExit, check.attribute, cls.name,
+                                           en * elementSize(cls.id), en});
+                    benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, en, Pattern::Decide)
+                        ->UseRealTime();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace bench
