@@ -18,11 +18,13 @@ namespace bench {
 namespace {
 
 std::unique_ptr<standin::Plugin> loaded;
+bool smoke = false;
 std::map<std::string, RowInfo> rows;
 
 }  // namespace
 
 const standin::Plugin& plugin() { return *loaded; }
+bool smokeRun() { return smoke; }
 
 std::vector<const standin::Array*> Call::inputs(const standin::Array& a) const {
     return {&a, classes.get(), attributes.get(), functionName.get(), variableName.get(), position.get()};
@@ -143,8 +145,8 @@ private:
             const RowKind k = r.info->kind;
             if (k != RowKind::Reference && k != RowKind::FullScan && k != RowKind::LoopOnly) continue;
             if (!any) {
-                out << "\nFull scan: passing arrays, every element read; ratio = GB/s over the streaming read "
-                       "of the same block\n\n"
+                out << "\nFull scan: passing arrays, every element read; ratio = GB/s over a streaming read "
+                       "of the same block (for checks: reads interleaved with the calls)\n\n"
                     << "| check | class | size | GB/s | ratio |\n|---|---|---|---:|---:|\n";
                 any = true;
             }
@@ -156,11 +158,16 @@ private:
                 out << "error: " << r.error << " | |\n";
                 continue;
             }
+            // A full scan is compared with the streaming reads interleaved
+            // with its own calls; a row without them with its family's
+            // reference row.
             const double gb = gbPerSecond(r);
-            auto ref = reference.find({r.info->className, r.info->bytes});
-            out << fixed(gb, 2) << " | "
-                << (ref != reference.end() && ref->second > 0 ? fixed(gb / ref->second, 2) : std::string("-"))
-                << " |\n";
+            double ref = counter(r, "reference_bytes_per_second") / 1e9;
+            if (ref <= 0) {
+                auto it = reference.find({r.info->className, r.info->bytes});
+                if (it != reference.end()) ref = it->second;
+            }
+            out << fixed(gb, 2) << " | " << (ref > 0 ? fixed(gb / ref, 2) : std::string("-")) << " |\n";
         }
     }
 
@@ -230,6 +237,13 @@ private:
 }  // namespace bench
 
 int main(int argc, char** argv) {
+    // Our own flag, taken out before the library sees the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--smoke") bench::smoke = true;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::string error;

@@ -49,6 +49,9 @@ struct RowInfo {
 void describeRow(const std::string& benchmarkName, const RowInfo& info);
 const RowInfo* rowInfo(const std::string& benchmarkName);
 
+// --smoke: every benchmark runs a few iterations only, to check outcomes.
+bool smokeRun();
+
 // A 1-by-n array of a class with element blocks, every element v.
 standin::ArrayPtr makeFilled(hxClassID id, std::size_t n, double v);
 

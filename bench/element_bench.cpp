@@ -3,6 +3,7 @@
 // over the same block, and arrays decided at index 0 (early exit).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 
 using standin::Array;
 using standin::ArrayPtr;
+using Clock = std::chrono::steady_clock;
 
 struct ClassInfo {
     hxClassID id;
@@ -126,18 +128,23 @@ Slot& slotFor(hxClassID id, std::size_t n) {
     return s;
 }
 
+// A deciding array differs from the passing one only at index 0, so an
+// array that holds the passing pattern is changed there and not refilled.
 void fill(Slot& s, const CheckInfo& c, Pattern p) {
     if (s.check == &c && s.pattern == p) return;
     const bool logical = s.id == hxLOGICAL_CLASS;
     const double pass = logical ? c.passLogical : c.pass;
     const double decide = logical ? c.decideLogical : c.decide;
+    const bool refill = !(s.check == &c && s.pattern == Pattern::Pass && p == Pattern::Decide);
     withElementType(s.id, [&](auto tag) {
         using T = typename decltype(tag)::type;
         T* e = s.array->real<T>();
-        const T v = static_cast<T>(pass);
-        for (std::size_t i = 0; i < s.n; ++i) e[i] = v;
+        if (refill) {
+            const T v = static_cast<T>(pass);
+            for (std::size_t i = 0; i < s.n; ++i) e[i] = v;
+            if (isNonzero(c)) e[s.n - 1] = static_cast<T>(1);
+        }
         if (p == Pattern::Decide) e[0] = static_cast<T>(decide);
-        else if (isNonzero(c)) e[s.n - 1] = static_cast<T>(1);
     });
     s.check = &c;
     s.pattern = p;
@@ -164,13 +171,33 @@ void runCheck(benchmark::State& state, const ClassInfo* cls, const CheckInfo* ch
                                 : "the call returned where it should have failed");
         return;
     }
+    if (pattern == Pattern::Decide) {
+        for (auto _ : state) {
+            standin::Outcome o = p.call(inputs, options);
+            benchmark::DoNotOptimize(o.status);
+        }
+        return;
+    }
+    // Every timed call is followed by an untimed streaming read of the same
+    // block, so the ratio compares passes made moments apart: other
+    // processes on the machine shift memory speed from one second to the next.
+    const std::size_t bytes = n * elementSize(cls->id);
+    const void* block = s.array->realData();
+    double referenceSeconds = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         standin::Outcome o = p.call(inputs, options);
         benchmark::DoNotOptimize(o.status);
+        const auto t1 = Clock::now();
+        std::uint64_t r = streamingOr(block, bytes);
+        benchmark::DoNotOptimize(r);
+        const auto t2 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
-    if (pattern == Pattern::Pass)
-        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                                static_cast<std::int64_t>(n * elementSize(cls->id)));
+    const double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(total));
+    state.counters["reference_bytes_per_second"] = referenceSeconds > 0 ? total / referenceSeconds : 0;
 }
 
 void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n) {
@@ -187,6 +214,14 @@ void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n) 
 // Sizes of the block in bytes: in L1, beyond L2, far beyond every cache.
 const std::size_t kScanBytes[] = {32u << 10, 4u << 20, 800000000u};
 const std::size_t kEarlyExitSmallN = 1000;
+
+// A fixed count, so that a check far faster than the reads interleaved with
+// it cannot stretch a run: about 4 GB read by the check per benchmark.
+benchmark::IterationCount scanIterations(std::size_t bytes) {
+    if (smokeRun()) return 2;
+    const std::size_t target = 4000000000u / bytes;
+    return static_cast<benchmark::IterationCount>(target < 8 ? 8 : target > 200000 ? 200000 : target);
+}
 
 std::string name(const char* kind, const char* check, const char* cls, std::size_t bytes) {
     std::string s = std::string(kind) + "/" + check + "/" + cls + "/" + std::to_string(bytes);
@@ -206,6 +241,12 @@ standin::ArrayPtr makeFilled(hxClassID id, std::size_t n, double v) {
 }
 
 void registerElementBenchmarks() {
+    auto early = [](const ClassInfo& cls, const CheckInfo& check, std::size_t n) {
+        const std::size_t bytes = n * elementSize(cls.id);
+        const std::string e = name("early", check.attribute, cls.name, bytes);
+        describeRow(e, RowInfo{RowKind::EarlyExit, check.attribute, cls.name, bytes, n});
+        benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, n, Pattern::Decide)->UseRealTime();
+    };
     for (std::size_t bytes : kScanBytes) {
         const bool big = bytes >= kBigBytes;
         for (const ClassInfo& cls : kClasses) {
@@ -213,27 +254,20 @@ void registerElementBenchmarks() {
             const std::string ref = name("reference", "read", cls.name, bytes);
             describeRow(ref, RowInfo{RowKind::Reference, "read", cls.name, bytes, n});
             auto* r = benchmark::RegisterBenchmark(ref.c_str(), runReference, &cls, n)->UseRealTime();
-            if (big) r->MinTime(1.0);
+            if (big) r->MinTime(smokeRun() ? 0.01 : 1.0);
             for (const CheckInfo& check : kChecks) {
                 if ((check.loops & loopKind(cls.id)) == 0) continue;
                 const std::string full = name("scan", check.attribute, cls.name, bytes);
                 describeRow(full, RowInfo{RowKind::FullScan, check.attribute, cls.name, bytes, n});
-                auto* b = benchmark::RegisterBenchmark(full.c_str(), runCheck, &cls, &check, n, Pattern::Pass)
-                              ->UseRealTime();
-                if (big) b->MinTime(1.0);
+                benchmark::RegisterBenchmark(full.c_str(), runCheck, &cls, &check, n, Pattern::Pass)
+                    ->UseManualTime()
+                    ->Iterations(scanIterations(bytes));
+                // Decided at index 0 on the same big array, right after.
+                if (big) early(cls, check, n);
             }
             if (!big) continue;
-            // Early exit on the same big array, then on a small one.
-            for (std::size_t en : {n, kEarlyExitSmallN}) {
-                for (const CheckInfo& check : kChecks) {
-                    if ((check.loops & loopKind(cls.id)) == 0) continue;
-                    const std::string e = name("early", check.attribute, cls.name, en * elementSize(cls.id));
-                    describeRow(e, RowInfo{RowKind::EarlyExit, check.attribute, cls.name,
-                                           en * elementSize(cls.id), en});
-                    benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, en, Pattern::Decide)
-                        ->UseRealTime();
-                }
-            }
+            for (const CheckInfo& check : kChecks)
+                if ((check.loops & loopKind(cls.id)) != 0) early(cls, check, kEarlyExitSmallN);
         }
     }
 }
