@@ -10,20 +10,28 @@ namespace standin {
 
 namespace {
 
+// The product of the nonzero sizes must fit as well, even when a zero makes
+// the array empty: hxGetN multiplies the sizes after the first.
 std::size_t checkedProduct(const Dims& dims) {
-    std::size_t n = 1;
+    std::size_t nonzero = 1;
+    bool anyZero = false;
     for (std::size_t d : dims) {
-        if (d != 0 && n > std::numeric_limits<std::size_t>::max() / d)
+        if (d == 0) {
+            anyZero = true;
+            continue;
+        }
+        if (nonzero > std::numeric_limits<std::size_t>::max() / d)
             throw std::length_error("array dimensions overflow the element count");
-        n *= d;
+        nonzero *= d;
     }
-    return n;
+    return anyZero ? 0 : nonzero;
 }
 
 // At least two dimensions; trailing singletons after the second dropped.
+// One size n means n-by-n, as zeros(n) does.
 Dims normalised(Dims dims) {
     if (dims.empty()) dims = {0, 0};
-    if (dims.size() == 1) dims.push_back(1);
+    if (dims.size() == 1) dims.push_back(dims.front());
     while (dims.size() > 2 && dims.back() == 1) dims.pop_back();
     return dims;
 }
@@ -54,10 +62,10 @@ void allocateBlocks(Array::Record& r, std::size_t elements, bool complex) {
     r.hasReal = elements != 0;
     r.real = block(r.hasReal ? elements : 0, r.elementSize);
     r.hasImag = complex;
-    // An imaginary block is present even when it has no elements: the
-    // array is complex all the same.
-    r.imag = complex ? block(elements, r.elementSize) : std::vector<unsigned char>();
-    if (complex && elements == 0) r.imag.reserve(1);
+    // An imaginary block is present even when it has no elements: the array
+    // is complex all the same, so it gets one element of room, which keeps
+    // its address non-null through copies too.
+    r.imag = complex ? block(elements != 0 ? elements : 1, r.elementSize) : std::vector<unsigned char>();
 }
 
 }  // namespace
@@ -157,10 +165,14 @@ ArrayPtr Array::sparse(hxClassID cls, std::size_t rows, std::size_t cols, bool c
     if (cls != hxDOUBLE_CLASS && cls != hxLOGICAL_CLASS)
         throw std::invalid_argument("sparse arrays are double or logical");
     if (complex && cls != hxDOUBLE_CLASS) throw std::invalid_argument("a logical array cannot be complex");
+    if (cols == std::numeric_limits<std::size_t>::max())
+        throw std::length_error("array dimensions overflow the element count");
     if (colStart.size() != cols + 1 || colStart.front() != 0 || colStart.back() != rowIndex.size())
         throw std::invalid_argument("column starts do not describe the stored elements");
-    for (std::size_t j = 0; j < cols; ++j) {
+    // All starts are checked before any row index is read through them.
+    for (std::size_t j = 0; j < cols; ++j)
         if (colStart[j] > colStart[j + 1]) throw std::invalid_argument("column starts must not decrease");
+    for (std::size_t j = 0; j < cols; ++j) {
         for (std::size_t k = colStart[j]; k < colStart[j + 1]; ++k)
             if (rowIndex[k] >= rows || (k > colStart[j] && rowIndex[k] <= rowIndex[k - 1]))
                 throw std::invalid_argument("row indices must rise within a column and stay below the row count");

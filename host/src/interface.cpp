@@ -89,14 +89,15 @@ double hxGetScalar(const hxArray* a) {
 
 int hxGetString_730(const hxArray* a, char* buffer, std::size_t capacity) {
     if (buffer == nullptr || capacity == 0) return 1;
-    const auto& r = recordOf(a);
-    if (r.stored != hxCHAR_CLASS) {
+    // A missing cell slot (null) is copied as an array that is not a char array.
+    if (a == nullptr || recordOf(a).stored != hxCHAR_CLASS) {
         if (standin::detail::stringCopyMode() == standin::StringCopyMode::Poison)
             std::memset(buffer, 0xA5, capacity);
         else
             buffer[0] = '\0';
         return 1;
     }
+    const auto& r = recordOf(a);
     // Storage order is column by column, as the host keeps it.
     const std::size_t n = r.count < capacity - 1 ? r.count : capacity - 1;
     if (n != 0) std::memcpy(buffer, r.real.data(), n);

@@ -1,4 +1,38 @@
-// Placeholder until the class stage lands: every class is allowed.
-#include "classes/classes.h"
+// Class matching: does an entry of CLASSES allow A's class? Every
+// comparison is exact, byte for byte, with entries cut to 64 characters.
+#include <cstring>
 
-bool classMatches(const hxArray*, const hxArray*) { return true; }
+#include "classes/classes.h"
+#include "classes/numeric_group.h"
+#include "text/names.h"
+
+namespace {
+
+using namespace classes_detail;
+
+bool isInNumericGroup(const char* className) {
+    for (const char* member : numericGroup)
+        if (std::strcmp(className, member) == 0) return true;
+    return false;
+}
+
+// An empty entry allows nothing: that is also how an entry that is not text,
+// or an empty slot, reads after copyName.
+bool entryAllows(const char* entry, const char* className) {
+    if (entry[0] == '\0') return false;
+    if (std::strcmp(entry, kNumericKeyword) == 0) return isInNumericGroup(className);
+    return std::strcmp(entry, className) == 0;
+}
+
+}  // namespace
+
+bool classMatches(const hxArray* a, const hxArray* classes) {
+    const char* className = hxGetClassName(a);
+    const std::size_t count = hxGetNumberOfElements(classes);
+    char entry[kEntryCapacity];
+    for (std::size_t i = 0; i < count; ++i) {
+        copyName(hxGetCellEntry(classes, i), entry, sizeof entry);
+        if (entryAllows(entry, className)) return true;
+    }
+    return false;
+}

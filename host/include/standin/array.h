@@ -13,6 +13,8 @@
 
 namespace standin {
 
+// Sizes, rows first. As the host keeps them: no sizes is 0-by-0, one size n
+// is n-by-n, and trailing singletons after the second are dropped.
 using Dims = std::vector<std::size_t>;
 
 class Array;

@@ -1,0 +1,131 @@
+// The element value checks: the storage screening, then one switch on A's
+// class that either settles the answer or hands the element block to the
+// loop member for the class's element type.
+#include <cstddef>
+#include <cstdint>
+
+#include "attributes/checks.h"
+#include "attributes/element_loops.h"
+
+Screening screenValues(const hxArray* a) {
+    if (hxHasSparseStorage(a)) return Screening::Holds;
+    if (hxHasNumericClass(a) && hxGetImagValues(a) != nullptr) return Screening::Fails;
+    return Screening::ByClass;
+}
+
+bool isInteger(const hxArray* a) {
+    const Screening screening = screenValues(a);
+    if (screening != Screening::ByClass) return screening == Screening::Holds;
+    switch (hxGetClassIdentifier(a)) {
+        case hxDOUBLE_CLASS: return allIntegerValued(realBlock<double>(a), hxGetNumberOfElements(a));
+        case hxSINGLE_CLASS: return allIntegerValued(realBlock<float>(a), hxGetNumberOfElements(a));
+        case hxLOGICAL_CLASS:
+        case hxINT8_CLASS: case hxUINT8_CLASS:
+        case hxINT16_CLASS: case hxUINT16_CLASS:
+        case hxINT32_CLASS: case hxUINT32_CLASS:
+        case hxINT64_CLASS: case hxUINT64_CLASS:
+            return true;
+        default: return false;
+    }
+}
+
+// Finite and non-NaN judge both parts of complex data, so they skip the
+// imaginary-data step of the screening.
+bool isFinite(const hxArray* a) {
+    if (hxHasSparseStorage(a)) return true;
+    switch (hxGetClassIdentifier(a)) {
+        case hxDOUBLE_CLASS: {
+            const std::size_t n = hxGetNumberOfElements(a);
+            return allFinite(realBlock<double>(a), n) && allFinite(imagBlock<double>(a), n);
+        }
+        case hxSINGLE_CLASS: {
+            const std::size_t n = hxGetNumberOfElements(a);
+            return allFinite(realBlock<float>(a), n) && allFinite(imagBlock<float>(a), n);
+        }
+        case hxLOGICAL_CLASS:
+        case hxINT8_CLASS: case hxUINT8_CLASS:
+        case hxINT16_CLASS: case hxUINT16_CLASS:
+        case hxINT32_CLASS: case hxUINT32_CLASS:
+        case hxINT64_CLASS: case hxUINT64_CLASS:
+            return true;
+        default: return false;
+    }
+}
+
+bool isNonNaN(const hxArray* a) {
+    if (hxHasSparseStorage(a)) return true;
+    switch (hxGetClassIdentifier(a)) {
+        case hxDOUBLE_CLASS: {
+            const std::size_t n = hxGetNumberOfElements(a);
+            return noneNaN(realBlock<double>(a), n) && noneNaN(imagBlock<double>(a), n);
+        }
+        case hxSINGLE_CLASS: {
+            const std::size_t n = hxGetNumberOfElements(a);
+            return noneNaN(realBlock<float>(a), n) && noneNaN(imagBlock<float>(a), n);
+        }
+        case hxLOGICAL_CLASS:
+        case hxINT8_CLASS: case hxUINT8_CLASS:
+        case hxINT16_CLASS: case hxUINT16_CLASS:
+        case hxINT32_CLASS: case hxUINT32_CLASS:
+        case hxINT64_CLASS: case hxUINT64_CLASS:
+            return true;
+        default: return false;
+    }
+}
+
+bool isNonnegative(const hxArray* a) {
+    const Screening screening = screenValues(a);
+    if (screening != Screening::ByClass) return screening == Screening::Holds;
+    switch (hxGetClassIdentifier(a)) {
+        case hxDOUBLE_CLASS: return allNonnegative(realBlock<double>(a), hxGetNumberOfElements(a));
+        case hxSINGLE_CLASS: return allNonnegative(realBlock<float>(a), hxGetNumberOfElements(a));
+        case hxINT8_CLASS: return allNonnegative(realBlock<std::int8_t>(a), hxGetNumberOfElements(a));
+        case hxINT16_CLASS: return allNonnegative(realBlock<std::int16_t>(a), hxGetNumberOfElements(a));
+        case hxINT32_CLASS: return allNonnegative(realBlock<std::int32_t>(a), hxGetNumberOfElements(a));
+        case hxINT64_CLASS: return allNonnegative(realBlock<std::int64_t>(a), hxGetNumberOfElements(a));
+        case hxLOGICAL_CLASS:
+        case hxUINT8_CLASS: case hxUINT16_CLASS:
+        case hxUINT32_CLASS: case hxUINT64_CLASS:
+            return true;
+        default: return false;
+    }
+}
+
+bool isPositive(const hxArray* a) {
+    const Screening screening = screenValues(a);
+    if (screening != Screening::ByClass) return screening == Screening::Holds;
+    switch (hxGetClassIdentifier(a)) {
+        case hxDOUBLE_CLASS: return allPositive(realBlock<double>(a), hxGetNumberOfElements(a));
+        case hxSINGLE_CLASS: return allPositive(realBlock<float>(a), hxGetNumberOfElements(a));
+        case hxLOGICAL_CLASS: return allPositive(logicalBlock(a), hxGetNumberOfElements(a));
+        case hxINT8_CLASS: return allPositive(realBlock<std::int8_t>(a), hxGetNumberOfElements(a));
+        case hxUINT8_CLASS: return allPositive(realBlock<std::uint8_t>(a), hxGetNumberOfElements(a));
+        case hxINT16_CLASS: return allPositive(realBlock<std::int16_t>(a), hxGetNumberOfElements(a));
+        case hxUINT16_CLASS: return allPositive(realBlock<std::uint16_t>(a), hxGetNumberOfElements(a));
+        case hxINT32_CLASS: return allPositive(realBlock<std::int32_t>(a), hxGetNumberOfElements(a));
+        case hxUINT32_CLASS: return allPositive(realBlock<std::uint32_t>(a), hxGetNumberOfElements(a));
+        case hxINT64_CLASS: return allPositive(realBlock<std::int64_t>(a), hxGetNumberOfElements(a));
+        case hxUINT64_CLASS: return allPositive(realBlock<std::uint64_t>(a), hxGetNumberOfElements(a));
+        default: return false;
+    }
+}
+
+// Holds when any element is nonzero, not every one.
+bool isNonzero(const hxArray* a) {
+    const Screening screening = screenValues(a);
+    if (screening != Screening::ByClass) return screening == Screening::Holds;
+    switch (hxGetClassIdentifier(a)) {
+        case hxDOUBLE_CLASS: return anyNonzero(realBlock<double>(a), hxGetNumberOfElements(a));
+        case hxSINGLE_CLASS: return anyNonzero(realBlock<float>(a), hxGetNumberOfElements(a));
+        case hxLOGICAL_CLASS: return anyNonzero(logicalBlock(a), hxGetNumberOfElements(a));
+        case hxINT8_CLASS: return anyNonzero(realBlock<std::int8_t>(a), hxGetNumberOfElements(a));
+        case hxUINT8_CLASS: return anyNonzero(realBlock<std::uint8_t>(a), hxGetNumberOfElements(a));
+        case hxINT16_CLASS: return anyNonzero(realBlock<std::int16_t>(a), hxGetNumberOfElements(a));
+        case hxUINT16_CLASS: return anyNonzero(realBlock<std::uint16_t>(a), hxGetNumberOfElements(a));
+        case hxINT32_CLASS: return anyNonzero(realBlock<std::int32_t>(a), hxGetNumberOfElements(a));
+        case hxUINT32_CLASS: return anyNonzero(realBlock<std::uint32_t>(a), hxGetNumberOfElements(a));
+        case hxINT64_CLASS: return anyNonzero(realBlock<std::int64_t>(a), hxGetNumberOfElements(a));
+        case hxUINT64_CLASS: return anyNonzero(realBlock<std::uint64_t>(a), hxGetNumberOfElements(a));
+        default: return false;
+    }
+}
