@@ -399,13 +399,19 @@ Value Builder::fromCell(const Node& node) {
 }
 
 std::size_t Builder::checkedCount(const Dims& dims, std::size_t column) {
-    // In the order the array store multiplies, so it never overflows there.
-    std::size_t n = 1;
+    // As the array store checks: the product of the nonzero sizes must fit
+    // even when a zero makes the array empty.
+    std::size_t nonzero = 1;
+    bool anyZero = false;
     for (std::size_t d : dims) {
-        if (d != 0 && n > kAny / d) refuse(column, "the dimensions " + dimsText(dims) + " overflow the element count");
-        n *= d;
+        if (d == 0) {
+            anyZero = true;
+            continue;
+        }
+        if (nonzero > kAny / d) refuse(column, "the dimensions " + dimsText(dims) + " overflow the element count");
+        nonzero *= d;
     }
-    return n;
+    return anyZero ? 0 : nonzero;
 }
 
 std::size_t Builder::dimension(const Node& node) {

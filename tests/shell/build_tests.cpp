@@ -272,6 +272,8 @@ TEST(Builders, RefuseWithReasonAndColumn) {
          "column 8: cell(...) would hold 10000000000 elements, more than --max-elements (16777216)"},
         {"zeros(4294967296, 4294967296, 0)",
          "column 8: the dimensions 4294967296-by-4294967296-by-0 overflow the element count"},
+        {"zeros(0, 4294967296, 4294967296)",
+         "column 8: the dimensions 0-by-4294967296-by-4294967296 overflow the element count"},
         {"reshape([1 2 3], 2, 2)",
          "column 8: reshape(...) needs dimensions whose product is 3, the element count of its array, not 4"},
         {"reshape([1 2], 2)", "column 8: reshape(...) takes an array and two or more dimensions, not 2"},

@@ -19,7 +19,19 @@ const standin::Plugin& plugin() {
     return *loaded;
 }
 
+namespace {
+
+// ARGVET_TEST_COPY_MODE=poison runs every call with the host's copy leaving
+// the buffer poisoned for arrays that are not text.
+bool poisonRequested() {
+    const char* mode = std::getenv("ARGVET_TEST_COPY_MODE");
+    return mode != nullptr && std::string(mode) == "poison";
+}
+
+}  // namespace
+
 Outcome callPlugin(const std::vector<const standin::Array*>& inputs, int outputCount) {
+    if (poisonRequested()) standin::setStringCopyMode(standin::StringCopyMode::Poison);
     standin::CallOptions options;
     options.outputCount = outputCount;
     Outcome o = plugin().call(inputs, options);
@@ -62,7 +74,8 @@ std::vector<standin::Message> warningsAfterNotice(const Outcome& o) {
 
 void PluginTest::SetUp() {
     standin::resetWarningStates();
-    standin::setStringCopyMode(standin::StringCopyMode::Standard);
+    standin::setStringCopyMode(poisonRequested() ? standin::StringCopyMode::Poison
+                                                 : standin::StringCopyMode::Standard);
 }
 
 void PluginTest::TearDown() { SetUp(); }
