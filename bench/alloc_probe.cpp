@@ -83,6 +83,18 @@ bool identifyPlugin(const char* path) {
     return pluginBase != nullptr && hostBase != nullptr && pluginBase != hostBase;
 }
 
+bool isCounting() {
+    // Called through a pointer, so that it is the program's operator new,
+    // whatever replaced it, and not a copy inlined here.
+    void* (*volatile allocateFn)(std::size_t) = &::operator new;
+    void (*volatile releaseFn)(void*) noexcept = &::operator delete;
+    begin();
+    void* p = allocateFn(sizeof(int));
+    const Counts c = end();
+    releaseFn(p);
+    return c.total() == 1;
+}
+
 void begin() {
     counts = Counts{};
     counting = true;

@@ -19,6 +19,10 @@ struct Counts {
 // host opened (it must be loaded already). False when it cannot be found.
 bool identifyPlugin(const char* path);
 
+// False when the program's operator new is not the probe's: a tool such as
+// valgrind puts its own in place, and then nothing can be counted.
+bool isCounting();
+
 // Counting happens only between begin and end, on the calling thread.
 void begin();
 Counts end();

@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot find the loaded plug-in's module for the allocation count\n");
         return 1;
     }
+    if (!allocprobe::isCounting())
+        std::fprintf(stderr, "operator new is not ours here (valgrind?): the allocation rows count nothing\n");
     bench::registerElementBenchmarks();
     bench::registerCallBenchmarks();
     bench::TableReporter reporter;

@@ -23,6 +23,7 @@ protected:
         PluginTest::SetUp();
         argvet_test::plugin();  // loads it
         ASSERT_TRUE(allocprobe::identifyPlugin(ARGVET_PLUGIN_PATH));
+        if (!allocprobe::isCounting()) GTEST_SKIP() << "operator new is not ours here (valgrind?): nothing to count";
     }
 
     // The call's outcome and what was allocated while it ran.
