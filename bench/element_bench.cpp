@@ -9,8 +9,10 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "attributes/element_loops.h"
 #include "bench_support.h"
 #include "reference.h"
 
@@ -155,6 +157,72 @@ standin::Outcome::Status expectedStatus(const CheckInfo& c, Pattern p) {
                                               : standin::Outcome::Status::Error;
 }
 
+// Every timed pass is followed by an untimed streaming read of the same
+// block, so the ratio compares passes made moments apart: other processes on
+// the machine shift memory speed from one second to the next.
+template <class Pass> void measureScan(benchmark::State& state, const Slot& s, Pass pass) {
+    const std::size_t bytes = s.n * elementSize(s.id);
+    const void* block = s.array->realData();
+    double referenceSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        pass();
+        const auto t1 = Clock::now();
+        std::uint64_t r = streamingOr(block, bytes);
+        benchmark::DoNotOptimize(r);
+        const auto t2 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(total));
+    state.counters["reference_bytes_per_second"] = referenceSeconds > 0 ? total / referenceSeconds : 0;
+}
+
+// ---- The element loop alone, without the call around it ------------------
+
+template <class T> T parityFlag(bool odd) {
+    if constexpr (element_loops::kIsLogical<T>) return odd ? std::byte{1} : std::byte{0};
+    else return odd ? T{1} : T{0};
+}
+
+// The loop member that the check runs for elements of type T.
+template <class T> bool loopFor(const CheckInfo& check, const T* b, std::size_t n) {
+    const std::string a = check.attribute;
+    if constexpr (element_loops::kIsFloating<T>) {
+        if (a == "integer") return allIntegerValued(b, n);
+        if (a == "finite") return allFinite(b, n);
+        if (a == "nonnan") return noneNaN(b, n);
+    }
+    if constexpr (element_loops::kIsFloating<T> || (element_loops::kIsInteger<T> && std::is_signed_v<T>))
+        if (a == "nonnegative") return allNonnegative(b, n);
+    if (a == "positive") return allPositive(b, n);
+    if (a == "nonzero") return anyNonzero(b, n);
+    if (a == "even") return allOfParity(b, n, parityFlag<T>(false));
+    if (a == "odd") return allOfParity(b, n, parityFlag<T>(true));
+    return false;
+}
+
+void runLoop(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n) {
+    Slot& s = slotFor(cls->id, n);
+    fill(s, *check, Pattern::Pass);
+    auto measure = [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T* block = static_cast<const T*>(s.array->realData());
+        if (!loopFor(*check, block, n)) {
+            state.SkipWithError("the loop failed a passing array");
+            return;
+        }
+        measureScan(state, s, [&] {
+            bool r = loopFor(*check, block, n);
+            benchmark::DoNotOptimize(r);
+        });
+    };
+    // Logical elements reach their loops as std::byte, never as uint8.
+    if (cls->id == hxLOGICAL_CLASS) measure(Tag<std::byte>{});
+    else withElementType(cls->id, measure);
+}
+
 void runCheck(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n,
               Pattern pattern) {
     standin::setWarningState(standin::kRemovalNoticeId, standin::WarningState::Off);
@@ -178,26 +246,10 @@ void runCheck(benchmark::State& state, const ClassInfo* cls, const CheckInfo* ch
         }
         return;
     }
-    // Every timed call is followed by an untimed streaming read of the same
-    // block, so the ratio compares passes made moments apart: other
-    // processes on the machine shift memory speed from one second to the next.
-    const std::size_t bytes = n * elementSize(cls->id);
-    const void* block = s.array->realData();
-    double referenceSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    measureScan(state, s, [&] {
         standin::Outcome o = p.call(inputs, options);
         benchmark::DoNotOptimize(o.status);
-        const auto t1 = Clock::now();
-        std::uint64_t r = streamingOr(block, bytes);
-        benchmark::DoNotOptimize(r);
-        const auto t2 = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
-    state.SetBytesProcessed(static_cast<std::int64_t>(total));
-    state.counters["reference_bytes_per_second"] = referenceSeconds > 0 ? total / referenceSeconds : 0;
+    });
 }
 
 void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n) {
@@ -264,6 +316,13 @@ void registerElementBenchmarks() {
                     ->Iterations(scanIterations(bytes));
                 // Decided at index 0 on the same big array, right after.
                 if (big) early(cls, check, n);
+                if (bytes == kScanBytes[0]) {
+                    const std::string loop = name("loop", check.attribute, cls.name, bytes);
+                    describeRow(loop, RowInfo{RowKind::LoopOnly, check.attribute, cls.name, bytes, n});
+                    benchmark::RegisterBenchmark(loop.c_str(), runLoop, &cls, &check, n)
+                        ->UseManualTime()
+                        ->Iterations(scanIterations(bytes));
+                }
             }
             if (!big) continue;
             for (const CheckInfo& check : kChecks)
