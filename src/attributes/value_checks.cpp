@@ -30,17 +30,22 @@ bool isInteger(const hxArray* a) {
 }
 
 // Finite and non-NaN judge both parts of complex data, so they skip the
-// imaginary-data step of the screening.
-bool isFinite(const hxArray* a) {
+// imaginary-data step of the screening; the imaginary block is read only
+// once the real one has passed. family is the loop family as a generic
+// callable over (block, n).
+namespace {
+
+template <class Family>
+bool holdsForBothParts(const hxArray* a, Family family) {
     if (hxHasSparseStorage(a)) return true;
     switch (hxGetClassIdentifier(a)) {
         case hxDOUBLE_CLASS: {
             const std::size_t n = hxGetNumberOfElements(a);
-            return allFinite(realBlock<double>(a), n) && allFinite(imagBlock<double>(a), n);
+            return family(realBlock<double>(a), n) && family(imagBlock<double>(a), n);
         }
         case hxSINGLE_CLASS: {
             const std::size_t n = hxGetNumberOfElements(a);
-            return allFinite(realBlock<float>(a), n) && allFinite(imagBlock<float>(a), n);
+            return family(realBlock<float>(a), n) && family(imagBlock<float>(a), n);
         }
         case hxLOGICAL_CLASS:
         case hxINT8_CLASS: case hxUINT8_CLASS:
@@ -52,25 +57,14 @@ bool isFinite(const hxArray* a) {
     }
 }
 
+}  // namespace
+
+bool isFinite(const hxArray* a) {
+    return holdsForBothParts(a, [](const auto* block, std::size_t n) { return allFinite(block, n); });
+}
+
 bool isNonNaN(const hxArray* a) {
-    if (hxHasSparseStorage(a)) return true;
-    switch (hxGetClassIdentifier(a)) {
-        case hxDOUBLE_CLASS: {
-            const std::size_t n = hxGetNumberOfElements(a);
-            return noneNaN(realBlock<double>(a), n) && noneNaN(imagBlock<double>(a), n);
-        }
-        case hxSINGLE_CLASS: {
-            const std::size_t n = hxGetNumberOfElements(a);
-            return noneNaN(realBlock<float>(a), n) && noneNaN(imagBlock<float>(a), n);
-        }
-        case hxLOGICAL_CLASS:
-        case hxINT8_CLASS: case hxUINT8_CLASS:
-        case hxINT16_CLASS: case hxUINT16_CLASS:
-        case hxINT32_CLASS: case hxUINT32_CLASS:
-        case hxINT64_CLASS: case hxUINT64_CLASS:
-            return true;
-        default: return false;
-    }
+    return holdsForBothParts(a, [](const auto* block, std::size_t n) { return noneNaN(block, n); });
 }
 
 bool isNonnegative(const hxArray* a) {
