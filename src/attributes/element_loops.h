@@ -119,7 +119,8 @@ template <class T> [[gnu::always_inline]] inline bool isOddIntegral(T x) {
 // baseline, and the loader picks one by the processor: wider vectors, and
 // the 64-bit lane operations that SSE2 lacks, which leave 8-byte elements
 // to scalar code. (Clang cannot clone templates; it builds the baseline.)
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Coverage builds make one version, so each line is counted where it runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(ARGVET_NO_TARGET_CLONES)
 #define ARGVET_ELEMENT_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define ARGVET_ELEMENT_LOOP
