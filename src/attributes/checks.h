@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "host/hx_array.h"
 
@@ -50,4 +51,25 @@ const T* imagBlock(const hxArray* a) {
 // never the uint8 ones.
 inline const std::byte* logicalBlock(const hxArray* a) {
     return reinterpret_cast<const std::byte*>(hxGetLogicals(a));
+}
+
+// Hands A's element block and its count n to family, a generic callable
+// over (block, n), at the element type of A's class; any class with no
+// element type (char, cell, struct and the rest) fails.
+template <class Family>
+bool byElementType(const hxArray* a, std::size_t n, Family family) {
+    switch (hxGetClassIdentifier(a)) {
+        case hxDOUBLE_CLASS: return family(realBlock<double>(a), n);
+        case hxSINGLE_CLASS: return family(realBlock<float>(a), n);
+        case hxLOGICAL_CLASS: return family(logicalBlock(a), n);
+        case hxINT8_CLASS: return family(realBlock<std::int8_t>(a), n);
+        case hxUINT8_CLASS: return family(realBlock<std::uint8_t>(a), n);
+        case hxINT16_CLASS: return family(realBlock<std::int16_t>(a), n);
+        case hxUINT16_CLASS: return family(realBlock<std::uint16_t>(a), n);
+        case hxINT32_CLASS: return family(realBlock<std::int32_t>(a), n);
+        case hxUINT32_CLASS: return family(realBlock<std::uint32_t>(a), n);
+        case hxINT64_CLASS: return family(realBlock<std::int64_t>(a), n);
+        case hxUINT64_CLASS: return family(realBlock<std::uint64_t>(a), n);
+        default: return false;
+    }
 }

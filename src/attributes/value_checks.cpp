@@ -1,6 +1,5 @@
-// The element value checks: the storage screening, then one switch on A's
-// class that either settles the answer or hands the element block to the
-// loop member for the class's element type.
+// The element value checks: the storage screening, then A's class either
+// settles the answer or picks the loop member for its element type.
 #include <cstddef>
 #include <cstdint>
 
@@ -88,38 +87,14 @@ bool isNonnegative(const hxArray* a) {
 bool isPositive(const hxArray* a) {
     const Screening screening = screenValues(a);
     if (screening != Screening::ByClass) return screening == Screening::Holds;
-    switch (hxGetClassIdentifier(a)) {
-        case hxDOUBLE_CLASS: return allPositive(realBlock<double>(a), hxGetNumberOfElements(a));
-        case hxSINGLE_CLASS: return allPositive(realBlock<float>(a), hxGetNumberOfElements(a));
-        case hxLOGICAL_CLASS: return allPositive(logicalBlock(a), hxGetNumberOfElements(a));
-        case hxINT8_CLASS: return allPositive(realBlock<std::int8_t>(a), hxGetNumberOfElements(a));
-        case hxUINT8_CLASS: return allPositive(realBlock<std::uint8_t>(a), hxGetNumberOfElements(a));
-        case hxINT16_CLASS: return allPositive(realBlock<std::int16_t>(a), hxGetNumberOfElements(a));
-        case hxUINT16_CLASS: return allPositive(realBlock<std::uint16_t>(a), hxGetNumberOfElements(a));
-        case hxINT32_CLASS: return allPositive(realBlock<std::int32_t>(a), hxGetNumberOfElements(a));
-        case hxUINT32_CLASS: return allPositive(realBlock<std::uint32_t>(a), hxGetNumberOfElements(a));
-        case hxINT64_CLASS: return allPositive(realBlock<std::int64_t>(a), hxGetNumberOfElements(a));
-        case hxUINT64_CLASS: return allPositive(realBlock<std::uint64_t>(a), hxGetNumberOfElements(a));
-        default: return false;
-    }
+    return byElementType(a, hxGetNumberOfElements(a),
+                         [](const auto* block, std::size_t n) { return allPositive(block, n); });
 }
 
 // Holds when any element is nonzero, not every one.
 bool isNonzero(const hxArray* a) {
     const Screening screening = screenValues(a);
     if (screening != Screening::ByClass) return screening == Screening::Holds;
-    switch (hxGetClassIdentifier(a)) {
-        case hxDOUBLE_CLASS: return anyNonzero(realBlock<double>(a), hxGetNumberOfElements(a));
-        case hxSINGLE_CLASS: return anyNonzero(realBlock<float>(a), hxGetNumberOfElements(a));
-        case hxLOGICAL_CLASS: return anyNonzero(logicalBlock(a), hxGetNumberOfElements(a));
-        case hxINT8_CLASS: return anyNonzero(realBlock<std::int8_t>(a), hxGetNumberOfElements(a));
-        case hxUINT8_CLASS: return anyNonzero(realBlock<std::uint8_t>(a), hxGetNumberOfElements(a));
-        case hxINT16_CLASS: return anyNonzero(realBlock<std::int16_t>(a), hxGetNumberOfElements(a));
-        case hxUINT16_CLASS: return anyNonzero(realBlock<std::uint16_t>(a), hxGetNumberOfElements(a));
-        case hxINT32_CLASS: return anyNonzero(realBlock<std::int32_t>(a), hxGetNumberOfElements(a));
-        case hxUINT32_CLASS: return anyNonzero(realBlock<std::uint32_t>(a), hxGetNumberOfElements(a));
-        case hxINT64_CLASS: return anyNonzero(realBlock<std::int64_t>(a), hxGetNumberOfElements(a));
-        case hxUINT64_CLASS: return anyNonzero(realBlock<std::uint64_t>(a), hxGetNumberOfElements(a));
-        default: return false;
-    }
+    return byElementType(a, hxGetNumberOfElements(a),
+                         [](const auto* block, std::size_t n) { return anyNonzero(block, n); });
 }
