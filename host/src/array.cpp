@@ -1,6 +1,7 @@
 // The stand-in host's array store: construction, copies and comparison.
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -8,11 +9,7 @@
 
 namespace standin {
 
-namespace {
-
-// The product of the nonzero sizes must fit as well, even when a zero makes
-// the array empty: hxGetN multiplies the sizes after the first.
-std::size_t checkedProduct(const Dims& dims) {
+std::optional<std::size_t> elementCount(const Dims& dims) {
     std::size_t nonzero = 1;
     bool anyZero = false;
     for (std::size_t d : dims) {
@@ -20,11 +17,18 @@ std::size_t checkedProduct(const Dims& dims) {
             anyZero = true;
             continue;
         }
-        if (nonzero > std::numeric_limits<std::size_t>::max() / d)
-            throw std::length_error("array dimensions overflow the element count");
+        if (nonzero > std::numeric_limits<std::size_t>::max() / d) return std::nullopt;
         nonzero *= d;
     }
     return anyZero ? 0 : nonzero;
+}
+
+namespace {
+
+std::size_t checkedProduct(const Dims& dims) {
+    const std::optional<std::size_t> count = elementCount(dims);
+    if (!count) throw std::length_error("array dimensions overflow the element count");
+    return *count;
 }
 
 // At least two dimensions; trailing singletons after the second dropped.

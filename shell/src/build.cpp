@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -399,19 +400,9 @@ Value Builder::fromCell(const Node& node) {
 }
 
 std::size_t Builder::checkedCount(const Dims& dims, std::size_t column) {
-    // As the array store checks: the product of the nonzero sizes must fit
-    // even when a zero makes the array empty.
-    std::size_t nonzero = 1;
-    bool anyZero = false;
-    for (std::size_t d : dims) {
-        if (d == 0) {
-            anyZero = true;
-            continue;
-        }
-        if (nonzero > kAny / d) refuse(column, "the dimensions " + dimsText(dims) + " overflow the element count");
-        nonzero *= d;
-    }
-    return anyZero ? 0 : nonzero;
+    const std::optional<std::size_t> count = standin::elementCount(dims);
+    if (!count) refuse(column, "the dimensions " + dimsText(dims) + " overflow the element count");
+    return *count;
 }
 
 std::size_t Builder::dimension(const Node& node) {

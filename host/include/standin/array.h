@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace standin {
 // Sizes, rows first. As the host keeps them: no sizes is 0-by-0, one size n
 // is n-by-n, and trailing singletons after the second are dropped.
 using Dims = std::vector<std::size_t>;
+
+// The element count of an array of these sizes, or nothing when the sizes
+// overflow it. The product of the nonzero sizes must fit as well, even when
+// a zero makes the array empty: hxGetN multiplies the sizes after the first.
+std::optional<std::size_t> elementCount(const Dims& dims);
 
 class Array;
 using ArrayPtr = std::unique_ptr<Array>;
