@@ -156,7 +156,7 @@ TEST_F(ParityTest, AnswersForEachClassAndValue) {
 template <class T>
 void expectParityDecidedAnywhere(hxClassID cls, T even, T odd) {
     SCOPED_TRACE(cls == hxLOGICAL_CLASS ? "logical" : standin::builtinClassName(cls));
-    constexpr std::size_t n = 777;
+    constexpr std::size_t n = 3001;  // past the read-ahead for 1-byte elements too
     for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
         ArrayPtr a = cls == hxLOGICAL_CLASS ? Array::logical(Dims{n, 1}) : Array::numeric(cls, Dims{n, 1});
         T* p = a->real<T>();
@@ -174,6 +174,8 @@ TEST_F(ParityTest, LongArraysAreDecidedWhereverTheElementSits) {
     expectParityDecidedAnywhere<float>(hxSINGLE_CLASS, kTwo24, -3.0f);
     expectParityDecidedAnywhere<std::uint8_t>(hxLOGICAL_CLASS, 0, 3);
     expectParityDecidedAnywhere<std::int8_t>(hxINT8_CLASS, -128, -1);
+    expectParityDecidedAnywhere<std::uint8_t>(hxUINT8_CLASS, 254, 255);
+    expectParityDecidedAnywhere<std::int16_t>(hxINT16_CLASS, -32768, 32767);
     expectParityDecidedAnywhere<std::uint16_t>(hxUINT16_CLASS, 0, 65535);
     expectParityDecidedAnywhere<std::int32_t>(hxINT32_CLASS, 2, -7);
     expectParityDecidedAnywhere<std::uint32_t>(hxUINT32_CLASS, 4, 1);

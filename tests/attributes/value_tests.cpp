@@ -190,7 +190,9 @@ ArrayPtr longRow(hxClassID cls, std::size_t n, T fill, std::size_t at, T value) 
     return a;
 }
 
-constexpr std::size_t kLong = 1001;
+// Past the loops' read-ahead distance even for 1-byte elements, and no
+// whole number of chunks.
+constexpr std::size_t kLong = 3001;
 const std::size_t kPlaces[] = {0, kLong / 2, kLong - 1};
 
 template <class T>

@@ -214,10 +214,13 @@ TYPED_TEST(LoopEquivalence, SingleElements) {
 
 // A background of elements that do not decide, cycling through every such
 // value, and one deciding value at each position of the first chunk, the
-// last whole chunk and the tail, for every tail length.
+// last whole chunk and the tail, for every tail length. The arrays reach
+// past the read-ahead distance, so the first chunk is tested while the loop
+// prefetches and the last ones once it has stopped.
 TYPED_TEST(LoopEquivalence, DecidingElementAtEachPosition) {
     using T = TypeParam;
     constexpr std::size_t chunk = element_loops::kChunkBytes / sizeof(T);
+    constexpr std::size_t ahead = element_loops::kPrefetchBytes / sizeof(T);
     const std::vector<T> values = notableValues<T>();
     for (const Family<T>& f : families<T>()) {
         // An element does not decide when a block of it alone gives the
@@ -228,7 +231,7 @@ TYPED_TEST(LoopEquivalence, DecidingElementAtEachPosition) {
         ASSERT_FALSE(background.empty()) << f.name;
         ASSERT_FALSE(deciding.empty()) << f.name;
         for (std::size_t tail = 0; tail < chunk; ++tail) {
-            const std::size_t n = 3 * chunk + tail;
+            const std::size_t n = ahead + 3 * chunk + tail;
             std::vector<std::size_t> positions;
             for (std::size_t p = 0; p < chunk; ++p) positions.push_back(p);
             for (std::size_t p = n - tail - chunk; p < n; ++p) positions.push_back(p);
