@@ -16,10 +16,7 @@ bool isInNumericGroup(const char* className) {
     return false;
 }
 
-// An empty entry allows nothing: that is also how an entry that is not text,
-// or an empty slot, reads after copyName.
 bool entryAllows(const char* entry, const char* className) {
-    if (entry[0] == '\0') return false;
     if (std::strcmp(entry, kNumericKeyword) == 0) return isInNumericGroup(className);
     return std::strcmp(entry, className) == 0;
 }
@@ -31,7 +28,8 @@ bool classMatches(const hxArray* a, const hxArray* classes) {
     const std::size_t count = hxGetNumberOfElements(classes);
     char entry[kEntryCapacity];
     for (std::size_t i = 0; i < count; ++i) {
-        copyName(hxGetCellEntry(classes, i), entry, sizeof entry);
+        // An entry that is not text, or an empty slot, allows nothing.
+        if (!copyName(hxGetCellEntry(classes, i), entry, sizeof entry)) continue;
         if (entryAllows(entry, className)) return true;
     }
     return false;

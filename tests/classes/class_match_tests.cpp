@@ -128,9 +128,12 @@ TEST_F(ClassMatchTest, NonTextEntriesAllowNothing) {
     }
 }
 
-TEST_F(ClassMatchTest, EmptyEntryNeverMatches) {
-    const Outcome o = vetWith(Array::object("", standin::scalar(1)), cellOf(standin::text("")));
-    EXPECT_RAISED(o, kInvalidType);
+// Empty text is an entry like any other; only entries that are not text
+// are set apart.
+TEST_F(ClassMatchTest, EmptyTextAllowsOnlyAnEmptyClassName) {
+    expectAllowed(vetWith(Array::object("", standin::scalar(1)), cellOf(standin::text(""))), true);
+    expectAllowed(vetWith(Array::object("", standin::scalar(1)), cellOf(Array::chars({0, 0}, ""))), true);
+    expectAllowed(vetWith(standin::scalar(1), cellOf(standin::text(""))), false);
 }
 
 }  // namespace
