@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <string>
 #include <exception>
 #include <utility>
 
@@ -11,8 +12,15 @@
 namespace standin {
 
 std::unique_ptr<Plugin> Plugin::open(const std::string& path, std::string* error) {
+    if (path.empty()) {
+        if (error != nullptr) *error = "cannot open plug-in: the path is empty";
+        return nullptr;
+    }
+    // dlopen searches the library path for a name without a slash, and
+    // "" opens the program itself; a plug-in is always opened as a file.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     dlerror();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
         if (error != nullptr) *error = "cannot open plug-in " + path + ": " + (why != nullptr ? why : "unknown reason");

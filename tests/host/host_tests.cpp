@@ -1,5 +1,7 @@
 // The stand-in host's behaviour that the plug-in relies on: the array
 // queries, the string copy, sparse records, errors, warnings and the loader.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -507,6 +509,10 @@ TEST_F(HostTest, LoaderRejectsWhatItCannotCall) {
         {"missing file", "/nonexistent/argvet-missing.so", "cannot open"},
         {"not a library", HOST_TESTS_SOURCE, "cannot open"},
         {"no entry point", HXHOST_LIBRARY, "hxeFunction"},
+        // A bare name is a file in the working directory, never a library
+        // found on the search path; an empty path never opens the program.
+        {"bare name of a system library", "libc.so.6", "cannot open"},
+        {"empty path", "", "the path is empty"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -516,6 +522,19 @@ TEST_F(HostTest, LoaderRejectsWhatItCannotCall) {
         EXPECT_NE(error.find(tc.says), std::string::npos) << error;
         EXPECT_TRUE(standin::Plugin::open(tc.path, nullptr) == nullptr);
     }
+}
+
+TEST_F(HostTest, LoaderOpensABareNameInTheWorkingDirectory) {
+    const std::string library = ARGVET_LIBRARY;
+    const std::size_t slash = library.rfind('/');
+    ASSERT_NE(slash, std::string::npos);
+    char previous[4096];
+    ASSERT_TRUE(getcwd(previous, sizeof previous) != nullptr);
+    ASSERT_EQ(chdir(library.substr(0, slash).c_str()), 0);
+    std::string error;
+    auto plugin = standin::Plugin::open(library.substr(slash + 1), &error);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_TRUE(plugin != nullptr) << error;
 }
 
 TEST_F(HostTest, LoaderCallsThePlugin) {
