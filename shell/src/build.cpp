@@ -47,9 +47,10 @@ struct Value {
 // a floating-point value.
 struct Element {
     bool isInteger = false;
-    bool negative = false;  // isInteger: the value is -magnitude
+    bool negative = false;    // isInteger: the value is -magnitude
     std::uint64_t magnitude = 0;
-    double value = 0;       // !isInteger
+    double value = 0;         // !isInteger
+    bool fractional = false;  // !isInteger: written with a fraction, whatever the double
 };
 
 std::string formatDouble(double x) {
@@ -101,6 +102,11 @@ struct ElementSource {
             e.magnitude = n.magnitude;
             return e;
         }
+        if (exact != nullptr && !exact->empty() && (*exact)[i].fractional) {
+            Element e = readAs<double>(block, i);
+            e.fractional = true;
+            return e;
+        }
         switch (cls) {
             case hxDOUBLE_CLASS: return readAs<double>(block, i);
             case hxSINGLE_CLASS: return readAs<float>(block, i);
@@ -137,7 +143,9 @@ bool convertElement(const Element& e, T* out, std::string* why) {
             if (e.negative) x = -x;
         }
         if constexpr (std::is_same_v<T, float>) {
-            if (std::isfinite(x) && std::fabs(x) > static_cast<double>(FLT_MAX)) {
+            // Values from here up round to infinity; those below it, to at most FLT_MAX.
+            constexpr double kSingleOverflow = 0x1.ffffffp127;
+            if (std::isfinite(x) && std::fabs(x) >= kSingleOverflow) {
                 *why = formatDouble(x) + " is beyond the range of single";
                 return false;
             }
@@ -165,6 +173,10 @@ bool convertElement(const Element& e, T* out, std::string* why) {
         }
         if (std::isfinite(x) && std::floor(x) != x) {
             *why = formatDouble(x) + " is not a whole number";
+            return false;
+        }
+        if (e.fractional) {  // a fraction the double rounded away
+            *why = "the number written is not whole, though its double " + formatDouble(x) + " is";
             return false;
         }
         const double high = std::ldexp(1.0, bits);  // one past the largest value, exact as a double
@@ -414,6 +426,7 @@ std::size_t Builder::dimension(const Node& node) {
     if (n.exact) return static_cast<std::size_t>(n.magnitude);
     if (std::isinf(x)) refuse(node.column, "a dimension must be finite");
     if (std::floor(x) != x) refuse(node.column, "a dimension must be a whole number, not " + formatDouble(x));
+    if (n.fractional) refuse(node.column, "a dimension must be a whole number, and the number written is not");
     if (x >= std::ldexp(1.0, 64)) refuse(node.column, "the dimension " + formatDouble(x) + " is too large");
     return static_cast<std::size_t>(x);
 }

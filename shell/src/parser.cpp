@@ -3,7 +3,7 @@
 // caller's Refusal at the top, so every path out of a bad text is one line.
 #include "parser.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -207,42 +207,58 @@ private:
 
     NumberLiteral readUnsignedNumber(std::size_t col) {
         const std::size_t start = pos_;
-        std::size_t digits = 0;
-        bool plainInteger = true;
-        while (isDigit(peek())) ++pos_, ++digits;
+        std::string digits;  // before and after the point, in order
+        std::size_t fractionDigits = 0;
+        while (isDigit(peek())) digits += s_[pos_++];
         if (peek() == '.') {
-            plainInteger = false;
             ++pos_;
-            while (isDigit(peek())) ++pos_, ++digits;
+            while (isDigit(peek())) digits += s_[pos_++], ++fractionDigits;
         }
-        if (digits == 0) refuse(col, "bad number: no digits");
+        if (digits.empty()) refuse(col, "bad number: no digits");
+        long long exponent = 0;
         if (peek() == 'e' || peek() == 'E') {
-            plainInteger = false;
             ++pos_;
+            const bool negativeExponent = peek() == '-';
             if (peek() == '+' || peek() == '-') ++pos_;
             if (!isDigit(peek())) refuse(col, "bad number '" + badNumberText(start) + "': the exponent has no digits");
-            while (isDigit(peek())) ++pos_;
+            // Past a million the answer no longer changes: zero, a fraction or too large.
+            while (isDigit(peek())) exponent = std::min(exponent * 10 + (s_[pos_++] - '0'), 1000000LL);
+            if (negativeExponent) exponent = -exponent;
         }
         if (isNameChar(peek()) || peek() == '.') refuse(col, "bad number '" + badNumberText(start) + "'");
 
         const std::string written = s_.substr(start, pos_ - start);
         NumberLiteral n;
-        errno = 0;
         n.value = std::strtod(written.c_str(), nullptr);
         if (std::isinf(n.value)) refuse(col, "number " + written + " is too large for a double");
-        if (plainInteger) {
-            n.exact = true;
-            for (char d : written) {
-                const auto digit = static_cast<std::uint64_t>(d - '0');
-                if (n.magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-                    n.exact = false;  // beyond 64 bits: only the double remains
-                    n.magnitude = 0;
-                    break;
-                }
-                n.magnitude = n.magnitude * 10 + digit;
-            }
-        }
+        readExactly(digits, exponent - static_cast<long long>(fractionDigits), &n);
         return n;
+    }
+
+    // The value digits x 10^scale, held exactly when it is whole and fits in
+    // 64 bits.
+    static void readExactly(std::string digits, long long scale, NumberLiteral* n) {
+        const std::size_t first = digits.find_first_not_of('0');
+        if (first == std::string::npos) {
+            n->exact = true;  // zero, however written
+            return;
+        }
+        digits.erase(0, first);
+        while (digits.back() == '0') digits.pop_back(), ++scale;
+        if (scale < 0) {
+            n->fractional = true;
+            return;
+        }
+        if (static_cast<long long>(digits.size()) + scale > 20) return;  // beyond 64 bits
+        digits.append(static_cast<std::size_t>(scale), '0');
+        std::uint64_t magnitude = 0;
+        for (char d : digits) {
+            const auto digit = static_cast<std::uint64_t>(d - '0');
+            if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return;
+            magnitude = magnitude * 10 + digit;
+        }
+        n->exact = true;
+        n->magnitude = magnitude;
     }
 
     // The whole run of number-like characters from start, for a reason.

@@ -24,13 +24,16 @@ struct Refusal {
     std::string text() const;  // "column C: reason"
 };
 
-// A number as written. An integer written with digits alone also keeps its
-// exact magnitude, so conversions to 64-bit classes need not go through a
-// double.
+// A number as written. A whole number within 64 bits, in any notation
+// ("9007199254740993", "9.007199254740993e15", "5.0"), also keeps its exact
+// magnitude, so conversions to the integer classes need not go through a
+// double; a number with a fraction is marked so, even when its double is
+// whole.
 struct NumberLiteral {
     double value = 0;
-    bool exact = false;     // negative and magnitude hold the literal exactly
-    bool negative = false;  // the literal had a minus sign
+    bool exact = false;       // negative and magnitude hold the literal exactly
+    bool fractional = false;  // digits remain after the point once the exponent is applied
+    bool negative = false;    // the literal had a minus sign
     std::uint64_t magnitude = 0;
 };
 

@@ -3,6 +3,7 @@
 // before anything is allocated.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -93,6 +94,10 @@ TEST(Builders, MakeTheirClassDimsAndBlocks) {
         {"uint8(true)", hxUINT8_CLASS, "uint8", {1, 1}, false, false, {1}, {}},
         {"double('A')", hxDOUBLE_CLASS, "double", {1, 1}, false, false, {65}, {}},
         {"single([0.5 Inf])", hxSINGLE_CLASS, "single", {1, 2}, false, false, {0.5, INFINITY}, {}},
+        // The largest single as usually written, and values that round down to it.
+        {"single([3.40282347e38 -3.4028235e38 3.4028235677973362e38])", hxSINGLE_CLASS, "single", {1, 3}, false,
+         false, {FLT_MAX, -FLT_MAX, FLT_MAX}, {}},
+        {"zeros(2.0, 1e0)", hxDOUBLE_CLASS, "double", {2, 1}, false, false, {0, 0}, {}},
         {"double(int8(-7))", hxDOUBLE_CLASS, "double", {1, 1}, false, false, {-7}, {}},
         {"logical([0 2 -0.5 -0])", hxLOGICAL_CLASS, "logical", {1, 4}, false, false, {0, 1, 1, 0}, {}},
         {"logical(int8([0 -1]))", hxLOGICAL_CLASS, "logical", {1, 2}, false, false, {0, 1}, {}},
@@ -202,6 +207,8 @@ TEST(Builders, SixtyFourBitLiteralsAreExact) {
         {"uint64(18446744073709551615)", {}, {std::numeric_limits<std::uint64_t>::max()}},
         {"uint64(9223372036854775808)", {}, {std::uint64_t{1} << 63}},
         {"uint64(1e19)", {}, {10000000000000000000u}},
+        {"int64([9.007199254740993e15 9007199254740993.0])", {kTwo53 + 1, kTwo53 + 1}, {}},
+        {"uint64(18446744073709551615.0)", {}, {std::numeric_limits<std::uint64_t>::max()}},
         {"uint64(int64(9223372036854775807))", {}, {9223372036854775807u}},
     };
     for (const auto& c : cases) {
@@ -240,7 +247,7 @@ TEST(Builders, RefuseWithReasonAndColumn) {
          "column 8: int64(...) cannot hold element 1: 9223372036854775808 is outside the range "
          "-9223372036854775808 to 9223372036854775807"},
         {"int64(9.3e18)",
-         "column 8: int64(...) cannot hold element 1: 9.3e+18 is outside the range "
+         "column 8: int64(...) cannot hold element 1: 9300000000000000000 is outside the range "
          "-9223372036854775808 to 9223372036854775807"},
         {"uint64(18446744073709551616)",
          "column 8: uint64(...) cannot hold element 1: 1.8446744073709552e+19 is outside the range 0 to "
@@ -251,6 +258,12 @@ TEST(Builders, RefuseWithReasonAndColumn) {
         {"int8(complex(1, 2.5))", "column 8: int8(...) cannot hold element 1: 2.5 is not a whole number"},
         {"int8(uint8(200))", "column 8: int8(...) cannot hold element 1: 200 is outside the range -128 to 127"},
         {"single(1e300)", "column 8: single(...) cannot hold element 1: 1e+300 is beyond the range of single"},
+        {"single(3.4028235677973366e38)",
+         "column 8: single(...) cannot hold element 1: 3.4028235677973366e+38 is beyond the range of single"},
+        {"int64(9007199254740993.5)",
+         "column 8: int64(...) cannot hold element 1: the number written is not whole, though its double "
+         "9007199254740994 is"},
+        {"zeros(1.0000000000000001)", "column 14: a dimension must be a whole number, and the number written is not"},
         {"logical([1 NaN])", "column 8: logical(...) cannot hold element 2: NaN is neither true nor false"},
         {"logical(complex(1, 0))", "column 8: logical(...) cannot take complex values"},
         {"logical('a')", "column 8: logical(...) takes a numeric or logical array, not char"},

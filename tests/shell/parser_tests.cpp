@@ -132,23 +132,35 @@ TEST(Parser, MatrixRowsAndSpecialNumbers) {
     EXPECT_EQ(m.rows[2][1].number.value, 0.5);
 }
 
-// Integer literals keep their exact magnitude; anything else does not.
-TEST(Parser, IntegerLiteralsAreExact) {
+// Whole numbers within 64 bits keep their exact magnitude in any notation;
+// a fraction is marked even when the double rounds it away.
+TEST(Parser, WholeLiteralsAreExact) {
     const struct {
         const char* literal;
         bool exact;
+        bool fractional;
         bool negative;
         std::uint64_t magnitude;
     } cases[] = {
-        {"18446744073709551615", true, false, 18446744073709551615u},
-        {"-9223372036854775808", true, true, 9223372036854775808u},
-        {"9007199254740993", true, false, 9007199254740993u},  // 2^53 + 1, not a double
-        {"-0", true, true, 0},
-        {"007", true, false, 7},
-        {"18446744073709551616", false, false, 0},  // past 64 bits
-        {"1e3", false, false, 0},
-        {"5.0", false, false, 0},
-        {"Inf", false, false, 0},
+        {"18446744073709551615", true, false, false, 18446744073709551615u},
+        {"-9223372036854775808", true, false, true, 9223372036854775808u},
+        {"9007199254740993", true, false, false, 9007199254740993u},  // 2^53 + 1, not a double
+        {"-0", true, false, true, 0},
+        {"007", true, false, false, 7},
+        {"1e3", true, false, false, 1000},
+        {"5.0", true, false, false, 5},
+        {"9007199254740993.0", true, false, false, 9007199254740993u},
+        {"9.007199254740993e15", true, false, false, 9007199254740993u},
+        {"900719925474099300e-2", true, false, false, 9007199254740993u},
+        {"18446744073709551615.000", true, false, false, 18446744073709551615u},
+        {"0.000e999999999999", true, false, false, 0},
+        {".5", false, true, false, 0},
+        {"9007199254740993.5", false, true, false, 0},  // its double is whole
+        {"1e-400", false, true, false, 0},
+        {"18446744073709551616", false, false, false, 0},  // past 64 bits
+        {"1.8446744073709551616e19", false, false, false, 0},
+        {"1e20", false, false, false, 0},
+        {"Inf", false, false, false, 0},
     };
     for (const auto& c : cases) {
         Refusal r;
@@ -156,6 +168,7 @@ TEST(Parser, IntegerLiteralsAreExact) {
         ASSERT_TRUE(call) << c.literal << " -> " << r.text();
         const auto& n = call->arguments.at(0).number;
         EXPECT_EQ(n.exact, c.exact) << c.literal;
+        EXPECT_EQ(n.fractional, c.fractional) << c.literal;
         if (c.exact) {
             EXPECT_EQ(n.negative, c.negative) << c.literal;
             EXPECT_EQ(n.magnitude, c.magnitude) << c.literal;
