@@ -30,6 +30,7 @@ bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 // How a character the parser did not expect is named in a reason.
 std::string describeChar(char c) {
     const auto byte = static_cast<unsigned char>(c);
+    if (c == '\'') return "a quote (')";
     if (byte >= 0x21 && byte < 0x7f) return std::string("'") + c + "'";
     char buf[16];
     std::snprintf(buf, sizeof buf, "byte 0x%02X", static_cast<unsigned>(byte));

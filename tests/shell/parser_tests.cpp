@@ -54,6 +54,7 @@ TEST(Parser, RefusesWithReasonAndColumn) {
         {"argvet", "column 7: expected '(' after argvet"},
         {"argvet(1", "column 7: unclosed '('"},
         {"argvet(1 2)", "column 10: expected ',' or ')', found '2'"},
+        {"argvet(1 'a')", "column 10: expected ',' or ')', found a quote (')"},
         {"argvet(1,)", "column 10: expected a value, found ')'"},
         {"argvet(1) x", "column 11: unexpected 'x' after the call"},
         {"argvet(1);;", "column 11: unexpected ';' after the call"},
