@@ -46,7 +46,8 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 the call returned, 1 it raised an error, 2 the options or the\n"
     "call text could not be understood. With --file: 2 if any line could not be\n"
-    "understood, else 1 if any call raised an error, else 0.\n";
+    "understood, else 1 if any call raised an error, else 0. Also 2 when the call\n"
+    "file cannot be read or the output cannot be written.\n";
 
 struct Options {
     bool json = false;
@@ -369,6 +370,12 @@ int runShell(const std::vector<std::string>& args, std::istream& in, std::ostrea
         }
     }
     standin::resetWarningStates();
+    // Output that never arrived must not pass for success.
+    out.flush();
+    if (!out) {
+        err << "hxhost: cannot write the output\n";
+        status = kExitInvalid;
+    }
     return status;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,19 @@ TEST(Shell, OverlongLinesAndMissingFiles) {
     ShellRun directory = shell({"--file", "/"});
     EXPECT_EQ(directory.status, 2);
     EXPECT_EQ(directory.err.rfind("hxhost: reading the call file failed: ", 0), 0u) << directory.err;
+}
+
+TEST(Shell, OutputThatCannotBeWrittenExitsTwo) {
+    struct Full : std::streambuf {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    std::istringstream in;
+    const int status =
+        hxshell::runShell({"--plugin", ARGVET_PLUGIN_PATH, "--json", kValid}, in, out, err);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.str(), "hxhost: cannot write the output\n");
 }
 
 }  // namespace
