@@ -126,6 +126,8 @@ std::optional<int> parseOptions(const std::vector<std::string>& args, Options* o
             name = a.substr(0, eq);
             value = a.substr(eq + 1);
         }
+        if (name == "--json" || name == "--help" || name == "--version")
+            throw UsageError{name + " takes no value"};
         if (name != "--plugin" && name != "--file" && name != "--warning" && name != "--max-elements")
             throw UsageError{"unknown option " + name + " (see --help)"};
         if (!value) {

@@ -70,6 +70,7 @@ TEST(Shell, UsageErrorsExitTwo) {
         {{"--warning", "off", kValid},
          "hxhost: --warning takes STATE:ID, STATE on, off or error and ID an identifier or all, not 'off'\n"},
         {{"--warning"}, "hxhost: --warning needs a value\n"},
+        {{"--json=1", kValid}, "hxhost: --json takes no value\n"},
     };
     for (const auto& c : cases) {
         ShellRun r = shell(c.args);
