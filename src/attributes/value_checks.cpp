@@ -6,6 +6,15 @@
 #include "attributes/checks.h"
 #include "attributes/element_loops.h"
 
+namespace {
+
+// Their elements are whole and finite by type, so no element is read.
+bool isLogicalOrIntegerClass(hxClassID cls) {
+    return cls == hxLOGICAL_CLASS || (cls >= hxINT8_CLASS && cls <= hxUINT64_CLASS);
+}
+
+}  // namespace
+
 Screening screenValues(const hxArray* a) {
     if (hxHasSparseStorage(a)) return Screening::Holds;
     if (hxHasNumericClass(a) && hxGetImagValues(a) != nullptr) return Screening::Fails;
@@ -15,16 +24,11 @@ Screening screenValues(const hxArray* a) {
 bool isInteger(const hxArray* a) {
     const Screening screening = screenValues(a);
     if (screening != Screening::ByClass) return screening == Screening::Holds;
-    switch (hxGetClassIdentifier(a)) {
+    const hxClassID cls = hxGetClassIdentifier(a);
+    switch (cls) {
         case hxDOUBLE_CLASS: return allIntegerValued(realBlock<double>(a), hxGetNumberOfElements(a));
         case hxSINGLE_CLASS: return allIntegerValued(realBlock<float>(a), hxGetNumberOfElements(a));
-        case hxLOGICAL_CLASS:
-        case hxINT8_CLASS: case hxUINT8_CLASS:
-        case hxINT16_CLASS: case hxUINT16_CLASS:
-        case hxINT32_CLASS: case hxUINT32_CLASS:
-        case hxINT64_CLASS: case hxUINT64_CLASS:
-            return true;
-        default: return false;
+        default: return isLogicalOrIntegerClass(cls);
     }
 }
 
@@ -37,7 +41,8 @@ namespace {
 template <class Family>
 bool holdsForBothParts(const hxArray* a, Family family) {
     if (hxHasSparseStorage(a)) return true;
-    switch (hxGetClassIdentifier(a)) {
+    const hxClassID cls = hxGetClassIdentifier(a);
+    switch (cls) {
         case hxDOUBLE_CLASS: {
             const std::size_t n = hxGetNumberOfElements(a);
             return family(realBlock<double>(a), n) && family(imagBlock<double>(a), n);
@@ -46,13 +51,7 @@ bool holdsForBothParts(const hxArray* a, Family family) {
             const std::size_t n = hxGetNumberOfElements(a);
             return family(realBlock<float>(a), n) && family(imagBlock<float>(a), n);
         }
-        case hxLOGICAL_CLASS:
-        case hxINT8_CLASS: case hxUINT8_CLASS:
-        case hxINT16_CLASS: case hxUINT16_CLASS:
-        case hxINT32_CLASS: case hxUINT32_CLASS:
-        case hxINT64_CLASS: case hxUINT64_CLASS:
-            return true;
-        default: return false;
+        default: return isLogicalOrIntegerClass(cls);
     }
 }
 
