@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "build.h"
+#include "interpreter.h"
 #include "json.h"
 #include "parser.h"
 
@@ -189,26 +190,30 @@ enum class CallStatus { Returned, Error, Invalid };
 class Runner {
 public:
     Runner(const Options& o, const standin::Plugin& plugin, std::ostream& out, std::ostream& err)
-        : o_(o), plugin_(plugin), out_(out), err_(err) {}
+        : o_(o), plugin_(plugin), out_(out), err_(err), interpreter_(Limits{o.limits.maxElements, 0}) {}
 
-    // where: "" for a lone call, "line N, " in a file.
-    CallStatus run(const std::string& text, const std::string& where) {
-        Refusal refusal;
-        std::optional<CallText> call = parseCall(text, &refusal);
-        std::optional<std::vector<standin::ArrayPtr>> arrays;
-        if (call) arrays = buildArguments(*call, o_.limits, &refusal);
-        if (!arrays) return invalid(where + refusal.text());
-
-        std::vector<const standin::Array*> inputs;
-        for (const auto& a : *arrays) inputs.push_back(a.get());
-        const standin::Outcome outcome = plugin_.call(inputs);
-        if (o_.json)
-            out_ << outcomeJson(outcome) << '\n';
-        else
-            err_ << outcomeText(outcome);
-        if (outcome.outputsSet) err_ << "hxhost: the plug-in set an output slot\n";
-        if (outcome.inputsChanged) err_ << "hxhost: the plug-in changed one of its inputs\n";
-        return outcome.status == standin::Outcome::Status::Error ? CallStatus::Error : CallStatus::Returned;
+    // where: "" for a lone call, "line N, " in a file. Runs every statement
+    // of text; the worst outcome counts.
+    CallStatus run(const std::string& text, std::size_t lineNumber, const std::string& where) {
+        CallStatus worst = CallStatus::Returned;
+        auto note = [&worst](CallStatus s) {
+            if (s == CallStatus::Invalid || (s == CallStatus::Error && worst == CallStatus::Returned)) worst = s;
+        };
+        const EventSink sink = [&](const Event& e) {
+            if (e.kind == Event::Kind::Refused) {
+                note(invalid(where + "column " + std::to_string(e.column) + ": " + e.reason));
+                return true;
+            }
+            if (e.kind == Event::Kind::Show) {
+                err_ << e.text;
+                return true;
+            }
+            note(call(e.arguments));
+            return true;
+        };
+        interpreter_.feedLine(text, lineNumber, sink);
+        interpreter_.finish(sink);
+        return worst;
     }
 
     CallStatus invalid(const std::string& reason) {
@@ -220,10 +225,24 @@ public:
     }
 
 private:
+    CallStatus call(const std::vector<standin::ArrayPtr>& arrays) {
+        std::vector<const standin::Array*> inputs;
+        for (const auto& a : arrays) inputs.push_back(a.get());
+        const standin::Outcome outcome = plugin_.call(inputs);
+        if (o_.json)
+            out_ << outcomeJson(outcome) << '\n';
+        else
+            err_ << outcomeText(outcome);
+        if (outcome.outputsSet) err_ << "hxhost: the plug-in set an output slot\n";
+        if (outcome.inputsChanged) err_ << "hxhost: the plug-in changed one of its inputs\n";
+        return outcome.status == standin::Outcome::Status::Error ? CallStatus::Error : CallStatus::Returned;
+    }
+
     const Options& o_;
     const standin::Plugin& plugin_;
     std::ostream& out_;
     std::ostream& err_;
+    Interpreter interpreter_;
 };
 
 struct ReadFailure {
@@ -279,7 +298,7 @@ int runFile(Runner& runner, std::istream& in, const Options& o, std::ostream& er
         if (!o.json) err << ">> " << (tooLong ? line.substr(0, 80) + "..." : line) << '\n';
         CallStatus s = tooLong ? runner.invalid(where + "the line is longer than " + std::to_string(kMaxLineBytes) +
                                                 " bytes")
-                               : runner.run(line, where);
+                               : runner.run(line, number, where);
         anyInvalid = anyInvalid || s == CallStatus::Invalid;
         anyError = anyError || s == CallStatus::Error;
     }
@@ -358,7 +377,7 @@ int runShell(const std::vector<std::string>& args, std::istream& in, std::ostrea
         std::string text = *o.call;
         const CallStatus s = text.size() > kMaxLineBytes
                                  ? runner.invalid("the call is longer than " + std::to_string(kMaxLineBytes) + " bytes")
-                                 : runner.run(text, "");
+                                 : runner.run(text, 1, "");
         status = s == CallStatus::Invalid ? kExitInvalid : s == CallStatus::Error ? kExitError : kExitReturned;
     } else if (*o.file == "-") {
         status = runFile(runner, in, o, err);
