@@ -44,8 +44,10 @@ bool Session::finish() {
 // does, or once the output failed.
 bool Session::onEvent(const Event& e) {
     switch (e.kind) {
-        case Event::Kind::Call:
-            return onCall(e) && flushed();
+        case Event::Kind::Call: {
+            const bool returned = onCall(e);
+            return flushed() && returned;
+        }
         case Event::Kind::Show:
             if (!o_.quiet) {
                 if (o_.json)
