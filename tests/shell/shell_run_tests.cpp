@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <streambuf>
@@ -349,15 +350,19 @@ struct LongLine : hxshell::ByteSource {
     std::size_t at = 0;
     std::size_t read(char* buf, std::size_t n) override {
         std::size_t done = 0;
-        for (; done < n; ++done, ++at) {
-            if (at < head.size())
-                buf[done] = head[at];
-            else if (at - head.size() < fill)
-                buf[done] = 'a';
-            else if (at - head.size() - fill < tail.size())
-                buf[done] = tail[at - head.size() - fill];
-            else
+        while (done < n) {
+            if (at < head.size()) {
+                buf[done++] = head[at++];
+            } else if (at - head.size() < fill) {
+                const std::size_t run = std::min(n - done, fill - (at - head.size()));
+                std::memset(buf + done, 'a', run);
+                done += run;
+                at += run;
+            } else if (at - head.size() - fill < tail.size()) {
+                buf[done++] = tail[at++ - head.size() - fill];
+            } else {
                 break;
+            }
         }
         return done;
     }
