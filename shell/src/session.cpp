@@ -8,14 +8,14 @@
 namespace hxshell {
 
 Session::Session(const Options& options, const standin::Plugin& plugin, std::ostream& out, std::ostream& err,
-                 bool showLines)
+                 bool callFile)
     : o_(options),
       plugin_(plugin),
       out_(out),
       err_(err),
-      showLines_(showLines),
+      callFile_(callFile),
       interpreter_(Limits{options.maxElements, options.seed}),
-      human_(options.quiet, true) {}
+      human_(options.quiet, callFile) {}
 
 bool Session::flushed() {
     out_.flush();
@@ -62,7 +62,7 @@ bool Session::onEvent(const Event& e) {
                 out_ << invalidJson(e.reason, e.refusedLine, e.column) << '\n';
             } else {
                 err_ << "hxhost: ";
-                if (showLines_) err_ << "line " << e.refusedLine << ", ";
+                if (callFile_) err_ << "line " << e.refusedLine << ", ";
                 err_ << "column " << e.column << ": " << e.reason << '\n';
             }
             flushed();

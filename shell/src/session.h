@@ -21,9 +21,10 @@ constexpr int kExitInvalid = 2;
 
 class Session {
 public:
-    // showLines: refusals in the human form name their line (call files).
+    // callFile: the statements come from call files, so refusals in the
+    // human form name their line and the removal notice is counted.
     Session(const Options& options, const standin::Plugin& plugin, std::ostream& out, std::ostream& err,
-            bool showLines);
+            bool callFile);
 
     // One physical line. False once the output failed: run nothing more.
     bool feedLine(std::string_view line, std::size_t number);
@@ -53,7 +54,7 @@ private:
     const standin::Plugin& plugin_;
     std::ostream& out_;
     std::ostream& err_;
-    bool showLines_;
+    bool callFile_;
     Interpreter interpreter_;
     HumanForm human_;
     std::size_t returned_ = 0, errors_ = 0, invalid_ = 0;

@@ -156,6 +156,10 @@ class Prompt(unittest.TestCase):
             os.write(fd, b"argvet(foo)\n")
             self.expect(fd, "hxhost: column 8: unknown name 'foo'")
             self.expect(fd, ">> ")
+            # At the prompt the notice shows on every call, as the host shows it.
+            os.write(fd, CALL.encode())
+            self.expect(fd, NOTICE)
+            self.expect(fd, ">> ")
             os.write(fd, b"quit\n")
             self.assertEqual(self.finish(pid, fd), 2)
             with open(os.path.join(state, "hxhost", "history")) as f:
