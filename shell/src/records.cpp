@@ -61,7 +61,7 @@ std::vector<Hint> attributeHints(const std::vector<standin::ArrayPtr>& arguments
         if (m.identifier == kAttributeNotFoundId) ++wanted;
     if (outcome.status == standin::Outcome::Status::Error && outcome.error.identifier == kAttributeNotFoundId) ++wanted;
     std::vector<Hint> hints;
-    if (wanted == 0 || arguments.size() < 3 || !arguments[2] || arguments[2]->classId() != hxCELL_CLASS)
+    if (wanted == 0 || arguments.size() < 3 || !arguments[2] || arguments[2]->storedClassId() != hxCELL_CLASS)
         return hints;
     const standin::Array& list = *arguments[2];
     for (std::size_t i = 0; i < list.numberOfElements() && hints.size() < wanted; ++i) {
