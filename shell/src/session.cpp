@@ -30,19 +30,19 @@ bool Session::flushed() {
 
 bool Session::feedLine(std::string_view line, std::size_t number) {
     if (outputFailed_) return false;
-    interpreter_.feedLine(line, number, [this](const Event& e) { return onEvent(e); });
+    interpreter_.feedLine(line, number, [this](const Event& e) { return handle(e); });
     return !outputFailed_;
 }
 
 bool Session::finish() {
     if (outputFailed_) return false;
-    interpreter_.finish([this](const Event& e) { return onEvent(e); });
+    interpreter_.finish([this](const Event& e) { return handle(e); });
     return !outputFailed_;
 }
 
 // False ends the rest of the line: after an error or a refusal, as the host
 // does, or once the output failed.
-bool Session::onEvent(const Event& e) {
+bool Session::handle(const Event& e) {
     switch (e.kind) {
         case Event::Kind::Call: {
             const bool returned = onCall(e);

@@ -41,12 +41,15 @@ public:
     // The notice count and the summary line, in the human form.
     bool summarize();
 
+    // The interpreter's sink: shows one event, and answers whether the rest
+    // of its line may run.
+    bool handle(const Event& e);
+
     void markUnreadable() { unreadable_ = true; }
     bool outputFailed() const { return outputFailed_; }
     int status() const;
 
 private:
-    bool onEvent(const Event& e);
     bool onCall(const Event& e);
     bool flushed();
 
