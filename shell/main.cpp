@@ -1,18 +1,28 @@
 // hxhost: runs argvet calls from the terminal, a file or a script.
+#include <unistd.h>
+
+#include <csignal>
 #include <exception>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "shell.h"
 
 int main(int argc, char** argv) {
+    // A closed pipe shows as a failed write, which the shell stops at.
+    std::signal(SIGPIPE, SIG_IGN);
+    hxshell::FdOutBuf outBuf(STDOUT_FILENO);
+    hxshell::FdOutBuf errBuf(STDERR_FILENO);
+    std::ostream out(&outBuf);
+    std::ostream err(&errBuf);
+    hxshell::FdSource in(STDIN_FILENO);
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
-        return hxshell::runShell(args, std::cin, std::cout, std::cerr);
+        return hxshell::runShell(args, in, out, err, isatty(STDIN_FILENO) == 1);
     } catch (const std::exception& e) {
         // Only running out of memory is left to end up here.
-        std::cerr << "hxhost: " << e.what() << "\n";
+        err << "hxhost: " << e.what() << "\n" << std::flush;
         return hxshell::kExitInvalid;
     }
 }

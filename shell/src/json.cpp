@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace hxshell {
 
@@ -124,6 +125,21 @@ void JsonWriter::key(std::string_view name) {
 void JsonWriter::string(std::string_view value) {
     beforeValue();
     out_ += jsonString(value);
+}
+
+void JsonWriter::number(std::uint64_t value) {
+    beforeValue();
+    out_ += std::to_string(value);
+}
+
+void JsonWriter::boolean(bool value) {
+    beforeValue();
+    out_ += value ? "true" : "false";
+}
+
+void JsonWriter::null() {
+    beforeValue();
+    out_ += "null";
 }
 
 }  // namespace hxshell

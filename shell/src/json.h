@@ -3,11 +3,15 @@
 // not part of valid UTF-8 are written as \u00XX of their byte value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace hxshell {
+
+// The "version" of every record hxhost writes; docs/json.md defines it.
+constexpr unsigned kJsonVersion = 1;
 
 // The JSON string literal for s, quotes included.
 std::string jsonString(std::string_view s);
@@ -20,6 +24,9 @@ public:
     void endArray();
     void key(std::string_view name);  // inside an object, before its value
     void string(std::string_view value);
+    void number(std::uint64_t value);
+    void boolean(bool value);
+    void null();
 
     const std::string& text() const { return out_; }
 

@@ -1,23 +1,17 @@
-// The shell's driver. Options come from a plain argument loop; each call is
-// parsed, built and run with fresh arrays, and only a call whose text was
-// understood reaches the plug-in.
+// The shell's driver: what the options ask for, the plug-in, and where the
+// statements come from.
 #include "shell.h"
 
 #include <unistd.h>
 
-#include <exception>
-#include <fstream>
+#include <algorithm>
 #include <istream>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <ostream>
-#include <utility>
 
-#include "build.h"
-#include "interpreter.h"
-#include "json.h"
-#include "parser.h"
+#include "lists.h"
+#include "options.h"
+#include "prompt.h"
 
 #ifndef HXHOST_VERSION
 #define HXHOST_VERSION "unknown"
@@ -26,135 +20,6 @@
 namespace hxshell {
 
 namespace {
-
-const char kUsage[] =
-    "Usage: hxhost [OPTIONS] 'argvet(ARG, ...)'\n"
-    "       hxhost [OPTIONS] --file PATH      (one call per line; - reads standard input)\n"
-    "\n"
-    "Runs argvet calls written as the host's users write them, through the argvet\n"
-    "plug-in, and shows the warnings and the error the host would show.\n"
-    "\n"
-    "Options:\n"
-    "  --json               one JSON object per call on standard output\n"
-    "  --plugin PATH        the plug-in library (default: argvet.so beside hxhost,\n"
-    "                       then ../lib/argvet/argvet.so)\n"
-    "  --warning STATE:ID   STATE on, off or error for warning ID, or for all;\n"
-    "                       repeatable, applied in order\n"
-    "  --max-elements N     the largest array one literal may build (default 16777216);\n"
-    "                       all arrays a call builds, intermediate ones included,\n"
-    "                       may hold four times that\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 the call returned, 1 it raised an error, 2 the options or the\n"
-    "call text could not be understood. With --file: 2 if any line could not be\n"
-    "understood, else 1 if any call raised an error, else 0. Also 2 when the call\n"
-    "file cannot be read or the output cannot be written.\n";
-
-struct Options {
-    bool json = false;
-    std::optional<std::string> plugin;
-    std::optional<std::string> file;
-    std::optional<std::string> call;
-    std::vector<std::pair<std::string, standin::WarningState>> warnings;
-    BuildLimits limits;
-};
-
-struct UsageError {
-    std::string message;
-};
-
-bool parseWarning(const std::string& value, std::pair<std::string, standin::WarningState>* out) {
-    // Identifiers hold colons themselves, so only the first one splits.
-    const std::size_t colon = value.find(':');
-    if (colon == std::string::npos || colon + 1 == value.size()) return false;
-    const std::string state = value.substr(0, colon);
-    standin::WarningState s;
-    if (state == "on")
-        s = standin::WarningState::On;
-    else if (state == "off")
-        s = standin::WarningState::Off;
-    else if (state == "error")
-        s = standin::WarningState::Error;
-    else
-        return false;
-    *out = {value.substr(colon + 1), s};
-    return true;
-}
-
-bool parseCount(const std::string& value, std::size_t* out) {
-    if (value.empty()) return false;
-    std::size_t n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return false;
-        const auto d = static_cast<std::size_t>(c - '0');
-        if (n > (std::numeric_limits<std::size_t>::max() - d) / 10) return false;
-        n = n * 10 + d;
-    }
-    *out = n;
-    return n > 0;
-}
-
-// Returns the options, or a status to exit with at once (help, version).
-std::optional<int> parseOptions(const std::vector<std::string>& args, Options* o, std::ostream& out) {
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-            if (o->call) throw UsageError{"give the call as one argument (quote it), or use --file"};
-            o->call = a;
-            continue;
-        }
-        if (a == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (a == "--help" || a == "-h") {
-            out << kUsage;
-            return kExitReturned;
-        }
-        if (a == "--version") {
-            out << "hxhost " HXHOST_VERSION "\n";
-            return kExitReturned;
-        }
-        if (a == "--json") {
-            o->json = true;
-            continue;
-        }
-        // Options with a value: "--name VALUE" or "--name=VALUE".
-        std::string name = a;
-        std::optional<std::string> value;
-        if (const std::size_t eq = a.find('='); eq != std::string::npos) {
-            name = a.substr(0, eq);
-            value = a.substr(eq + 1);
-        }
-        if (name == "--json" || name == "--help" || name == "--version")
-            throw UsageError{name + " takes no value"};
-        if (name != "--plugin" && name != "--file" && name != "--warning" && name != "--max-elements")
-            throw UsageError{"unknown option " + name + " (see --help)"};
-        if (!value) {
-            if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
-            value = args[++i];
-        }
-        if (name == "--plugin") {
-            o->plugin = *value;
-        } else if (name == "--file") {
-            if (o->file) throw UsageError{"give --file once"};
-            o->file = *value;
-        } else if (name == "--warning") {
-            std::pair<std::string, standin::WarningState> w;
-            if (!parseWarning(*value, &w))
-                throw UsageError{"--warning takes STATE:ID, STATE on, off or error and ID an identifier or all, not '" +
-                                 *value + "'"};
-            o->warnings.push_back(std::move(w));
-        } else {
-            if (!parseCount(*value, &o->limits.maxElements))
-                throw UsageError{"--max-elements takes a whole number of at least 1, not '" + *value + "'"};
-        }
-    }
-    if (o->call && o->file) throw UsageError{"give either a call or --file, not both"};
-    if (!o->call && !o->file) throw UsageError{"give a call, or --file PATH (see --help)"};
-    return std::nullopt;
-}
 
 std::string executableDirectory() {
     std::string buf(4096, '\0');
@@ -185,219 +50,132 @@ std::unique_ptr<standin::Plugin> openPlugin(const Options& o, std::ostream& err)
     return nullptr;
 }
 
-enum class CallStatus { Returned, Error, Invalid };
+// Help, version and lists: what was asked for, or 2 when it could not be
+// written.
+int written(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return kExitReturned;
+    err << "hxhost: cannot write the output\n" << std::flush;
+    return kExitInvalid;
+}
 
-class Runner {
-public:
-    Runner(const Options& o, const standin::Plugin& plugin, std::ostream& out, std::ostream& err)
-        : o_(o), plugin_(plugin), out_(out), err_(err), interpreter_(Limits{o.limits.maxElements, 0}) {}
-
-    // where: "" for a lone call, "line N, " in a file. Runs every statement
-    // of text; the worst outcome counts.
-    CallStatus run(const std::string& text, std::size_t lineNumber, const std::string& where) {
-        CallStatus worst = CallStatus::Returned;
-        auto note = [&worst](CallStatus s) {
-            if (s == CallStatus::Invalid || (s == CallStatus::Error && worst == CallStatus::Returned)) worst = s;
-        };
-        const EventSink sink = [&](const Event& e) {
-            if (e.kind == Event::Kind::Refused) {
-                note(invalid(where + "column " + std::to_string(e.column) + ": " + e.reason));
-                return true;
-            }
-            if (e.kind == Event::Kind::Show) {
-                err_ << e.text;
-                return true;
-            }
-            note(call(e.arguments));
-            return true;
-        };
-        interpreter_.feedLine(text, lineNumber, sink);
-        interpreter_.finish(sink);
-        return worst;
+// Hosts accept any identifier; the shell says once which ones nothing issues.
+void noteUnknownWarnings(const Options& o, Session& session) {
+    std::vector<std::string> noted;
+    for (const auto& w : o.warnings) {
+        const std::string& id = w.first;
+        if (id == "all" || std::find(kWarningIdentifiers.begin(), kWarningIdentifiers.end(), id) !=
+                               kWarningIdentifiers.end())
+            continue;
+        if (std::find(noted.begin(), noted.end(), id) != noted.end()) continue;
+        noted.push_back(id);
+        const std::string near = nearestName(id, kWarningIdentifiers);
+        session.note("hxhost: no warning " + id + " is known; " +
+                     (near.empty() ? "the plug-in issues " + kWarningIdentifiers[0] + " and " + kWarningIdentifiers[1]
+                                   : "did you mean " + near + "?") +
+                     "\n");
     }
-
-    CallStatus invalid(const std::string& reason) {
-        if (o_.json)
-            out_ << invalidJson(reason) << '\n';
-        else
-            err_ << "hxhost: " << reason << '\n';
-        return CallStatus::Invalid;
-    }
-
-private:
-    CallStatus call(const std::vector<standin::ArrayPtr>& arrays) {
-        std::vector<const standin::Array*> inputs;
-        for (const auto& a : arrays) inputs.push_back(a.get());
-        const standin::Outcome outcome = plugin_.call(inputs);
-        if (o_.json)
-            out_ << outcomeJson(outcome) << '\n';
-        else
-            err_ << outcomeText(outcome);
-        if (outcome.outputsSet) err_ << "hxhost: the plug-in set an output slot\n";
-        if (outcome.inputsChanged) err_ << "hxhost: the plug-in changed one of its inputs\n";
-        return outcome.status == standin::Outcome::Status::Error ? CallStatus::Error : CallStatus::Returned;
-    }
-
-    const Options& o_;
-    const standin::Plugin& plugin_;
-    std::ostream& out_;
-    std::ostream& err_;
-    Interpreter interpreter_;
-};
-
-struct ReadFailure {
-    std::string why;
-};
-
-// Reads one line into *line without its '\n' (and a '\r' before it). Stops
-// storing past kMaxLineBytes and says so in *tooLong. False at the end;
-// throws ReadFailure when the stream cannot be read (a directory, say).
-bool readLine(std::istream& in, std::string* line, bool* tooLong) {
-    line->clear();
-    *tooLong = false;
-    std::streambuf* buf = in.rdbuf();
-    bool any = false;
-    for (;;) {
-        int c;
-        try {
-            c = buf->sbumpc();
-        } catch (const std::exception& e) {
-            throw ReadFailure{e.what()};
-        }
-        if (c == std::char_traits<char>::eof()) break;
-        any = true;
-        if (c == '\n') break;
-        if (line->size() < kMaxLineBytes)
-            line->push_back(static_cast<char>(c));
-        else
-            *tooLong = true;
-    }
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-    return any;
 }
 
 bool isSkipped(const std::string& line) {
     const std::size_t first = line.find_first_not_of(" \t");
-    return first == std::string::npos || line[first] == '#';
+    return first == std::string::npos || line[first] == '#' || line[first] == '%';
 }
 
-int runFile(Runner& runner, std::istream& in, const Options& o, std::ostream& err) {
-    bool anyInvalid = false;
-    bool anyError = false;
+// Runs one call file; false once the output failed.
+bool runFile(Session& session, ByteSource& source, const std::string& name) {
+    LineReader reader(source);
     std::string line;
-    bool tooLong = false;
     for (std::size_t number = 1;; ++number) {
+        LineReader::Result r;
         try {
-            if (!readLine(in, &line, &tooLong)) break;
+            r = reader.next(&line);
         } catch (const ReadFailure& f) {
-            err << "hxhost: reading the call file failed: " << f.why << "\n";
-            return kExitInvalid;
+            session.note("hxhost: cannot read " + name + ": " + f.why + "\n");
+            session.markUnreadable();
+            break;
         }
-        if (!tooLong && isSkipped(line)) continue;
-        const std::string where = "line " + std::to_string(number) + ", ";
-        if (!o.json) err << ">> " << (tooLong ? line.substr(0, 80) + "..." : line) << '\n';
-        CallStatus s = tooLong ? runner.invalid(where + "the line is longer than " + std::to_string(kMaxLineBytes) +
-                                                " bytes")
-                               : runner.run(line, number, where);
-        anyInvalid = anyInvalid || s == CallStatus::Invalid;
-        anyError = anyError || s == CallStatus::Error;
+        if (r == LineReader::Result::End) break;
+        if (r == LineReader::Result::TooLong) {
+            session.note("hxhost: line " + std::to_string(number) + " of " + name + " is longer than " +
+                         std::to_string(kMaxLineBytes) + " bytes; the rest of the file is not run\n");
+            session.markUnreadable();
+            break;
+        }
+        if (!isSkipped(line) && !session.echo((session.continuing() ? ".. " : ">> ") + line + "\n")) return false;
+        if (!session.feedLine(line, number)) return false;
     }
-    if (in.bad()) {
-        err << "hxhost: reading the call file failed\n";
-        return kExitInvalid;
-    }
-    return anyInvalid ? kExitInvalid : anyError ? kExitError : kExitReturned;
+    return session.finish();
 }
 
-void writeMessage(JsonWriter& w, const standin::Message& m) {
-    w.beginObject();
-    w.key("identifier");
-    w.string(m.identifier);
-    w.key("message");
-    w.string(m.message);
-    w.endObject();
+bool runFiles(const Options& o, Session& session, ByteSource& in) {
+    for (const std::string& path : o.files) {
+        if (path == "-") {
+            if (!runFile(session, in, "standard input")) return false;
+            continue;
+        }
+        std::unique_ptr<FileSource> file;
+        try {
+            file = std::make_unique<FileSource>(path);
+        } catch (const ReadFailure& f) {
+            session.note("hxhost: cannot open the call file " + path + ": " + f.why + "\n");
+            session.markUnreadable();
+            continue;
+        }
+        if (!runFile(session, *file, "the call file " + path)) return false;
+    }
+    return session.summarize();
 }
 
 }  // namespace
 
-std::string outcomeJson(const standin::Outcome& outcome) {
-    JsonWriter w;
-    w.beginObject();
-    w.key("status");
-    if (outcome.status == standin::Outcome::Status::Error) {
-        w.string("error");
-        w.key("error");
-        writeMessage(w, outcome.error);
-    } else {
-        w.string("returned");
+int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream& out, std::ostream& err,
+             bool terminal) {
+    Options o;
+    try {
+        o = parseOptions(args);
+    } catch (const UsageError& e) {
+        err << "hxhost: " << e.message << "\n" << std::flush;
+        return kExitInvalid;
     }
-    w.key("warnings");
-    w.beginArray();
-    for (const standin::Message& m : outcome.warnings) writeMessage(w, m);
-    w.endArray();
-    w.endObject();
-    return w.text();
-}
+    if (o.help) {
+        out << kHelpText;
+        return written(out, err);
+    }
+    if (o.version) {
+        out << "hxhost " HXHOST_VERSION "\n";
+        return written(out, err);
+    }
+    if (o.list != ListKind::None) {
+        (o.list == ListKind::Attributes ? writeAttributeList : writeClassList)(out, o.json);
+        return written(out, err);
+    }
+    std::unique_ptr<standin::Plugin> plugin = openPlugin(o, err);
+    if (!plugin) {
+        err.flush();
+        return kExitInvalid;
+    }
+    standin::resetWarningStates();
+    for (const auto& w : o.warnings) standin::setWarningState(w.first, w.second);
 
-std::string invalidJson(const std::string& reason) {
-    JsonWriter w;
-    w.beginObject();
-    w.key("status");
-    w.string("invalid");
-    w.key("reason");
-    w.string(reason);
-    w.endObject();
-    return w.text();
-}
-
-std::string outcomeText(const standin::Outcome& outcome) {
-    std::string s;
-    for (const standin::Message& m : outcome.warnings) s += "Warning: " + m.message + "\n  [" + m.identifier + "]\n";
-    if (outcome.status == standin::Outcome::Status::Error)
-        s += "Error: " + outcome.error.message + "\n  [" + outcome.error.identifier + "]\n";
-    return s;
+    const bool prompt = !o.call && o.files.empty() && terminal;
+    Session session(o, *plugin, out, err, !o.call && !prompt);
+    noteUnknownWarnings(o, session);
+    if (o.call) {
+        if (session.feedLine(*o.call, 1)) session.finish();
+    } else if (prompt) {
+        runPrompt(session);
+    } else {
+        if (o.files.empty()) o.files.push_back("-");
+        runFiles(o, session, in);
+    }
+    standin::resetWarningStates();
+    return session.status();
 }
 
 int runShell(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    standin::resetWarningStates();
-    Options o;
-    try {
-        if (std::optional<int> done = parseOptions(args, &o, out)) return *done;
-    } catch (const UsageError& e) {
-        err << "hxhost: " << e.message << "\n";
-        return kExitInvalid;
-    }
-    std::unique_ptr<standin::Plugin> plugin = openPlugin(o, err);
-    if (!plugin) return kExitInvalid;
-    for (const auto& w : o.warnings) standin::setWarningState(w.first, w.second);
-
-    Runner runner(o, *plugin, out, err);
-    int status;
-    if (o.call) {
-        std::string text = *o.call;
-        const CallStatus s = text.size() > kMaxLineBytes
-                                 ? runner.invalid("the call is longer than " + std::to_string(kMaxLineBytes) + " bytes")
-                                 : runner.run(text, 1, "");
-        status = s == CallStatus::Invalid ? kExitInvalid : s == CallStatus::Error ? kExitError : kExitReturned;
-    } else if (*o.file == "-") {
-        status = runFile(runner, in, o, err);
-    } else {
-        std::ifstream file(*o.file, std::ios::binary);
-        if (!file) {
-            err << "hxhost: cannot open the call file " << *o.file << "\n";
-            status = kExitInvalid;
-        } else {
-            status = runFile(runner, file, o, err);
-        }
-    }
-    standin::resetWarningStates();
-    // Output that never arrived must not pass for success.
-    out.flush();
-    if (!out) {
-        err << "hxhost: cannot write the output\n";
-        status = kExitInvalid;
-    }
-    return status;
+    StreamSource source(in);
+    return runShell(args, source, out, err, false);
 }
 
 }  // namespace hxshell

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "json.h"
-#include "shell.h"
+#include "records.h"
+#include "standin/array.h"
 
 namespace {
 
@@ -58,33 +59,89 @@ TEST(Json, WriterPlacesCommas) {
     EXPECT_EQ(w.text(), "{\"a\":[\"x\",{},[]],\"b\\\"\":\"y\"}");
 }
 
-TEST(Json, OutcomeLines) {
+TEST(Json, RecordsOfEachKind) {
     standin::Outcome returned;
     returned.warnings = {{"tarvex:removing:function", "gone"}, {"w:x", "two\nlines"}};
-    EXPECT_EQ(hxshell::outcomeJson(returned),
-              "{\"status\":\"returned\",\"warnings\":[{\"identifier\":\"tarvex:removing:function\",\"message\":\"gone\"},"
-              "{\"identifier\":\"w:x\",\"message\":\"two\\nlines\"}]}");
+    EXPECT_EQ(hxshell::outcomeJson(returned, 3),
+              "{\"status\":\"returned\",\"version\":1,\"line\":3,\"warnings\":[{\"identifier\":"
+              "\"tarvex:removing:function\",\"message\":\"gone\"},{\"identifier\":\"w:x\",\"message\":\"two\\nlines\"}]}");
 
     standin::Outcome error;
     error.status = standin::Outcome::Status::Error;
     error.error = {"tarvex:f:e", "bad \xFF"};
-    EXPECT_EQ(hxshell::outcomeJson(error),
-              "{\"status\":\"error\",\"error\":{\"identifier\":\"tarvex:f:e\",\"message\":\"bad \\u00FF\"},"
-              "\"warnings\":[]}");
+    EXPECT_EQ(hxshell::outcomeJson(error, 12),
+              "{\"status\":\"error\",\"version\":1,\"line\":12,\"error\":{\"identifier\":\"tarvex:f:e\",\"message\":"
+              "\"bad \\u00FF\"},\"warnings\":[]}");
 
-    EXPECT_EQ(hxshell::invalidJson("column 3: unknown name 'x'"),
-              "{\"status\":\"invalid\",\"reason\":\"column 3: unknown name 'x'\"}");
+    hxshell::Hint near{2, true, "Real", "real"}, far{3, true, "squarish", ""}, notText{4, false, "", ""};
+    EXPECT_EQ(hxshell::outcomeJson(standin::Outcome{}, 1, {near, far, notText}),
+              "{\"status\":\"returned\",\"version\":1,\"line\":1,\"warnings\":[],\"hints\":["
+              "{\"index\":2,\"entry\":\"Real\",\"nearest\":\"real\"},{\"index\":3,\"entry\":\"squarish\",\"nearest\":null},"
+              "{\"index\":4,\"entry\":null,\"nearest\":null}]}");
+
+    EXPECT_EQ(hxshell::invalidJson("unknown name 'x'", 4, 3),
+              "{\"status\":\"invalid\",\"version\":1,\"line\":4,\"column\":3,\"reason\":\"unknown name 'x'\"}");
+
+    standin::ArrayPtr value = standin::doubles({2, 1}, {1, 2});
+    hxshell::Event shown;
+    shown.kind = hxshell::Event::Kind::Show;
+    shown.line = 5;
+    shown.name = "x";
+    shown.text = "x =\n\n     1\n     2\n\n";
+    shown.value = value.get();
+    EXPECT_EQ(hxshell::shownJson(shown),
+              "{\"status\":\"shown\",\"version\":1,\"line\":5,\"name\":\"x\",\"class\":\"double\",\"size\":[2,1],"
+              "\"text\":\"x =\\n\\n     1\\n     2\\n\\n\"}");
 }
 
-TEST(HumanForm, WarningsThenTheError) {
+const standin::Message kNotice{"tarvex:removing:function", "ARGVET will be removed."};
+const standin::Message kNotFound{"tarvex:argvet:attributeNotFound", "Failed to find attribute in list."};
+
+TEST(HumanForm, WarningsThenTheErrorWithHints) {
     standin::Outcome o;
     o.status = standin::Outcome::Status::Error;
-    o.warnings = {{"tarvex:removing:function", "ARGVET will be removed."}};
+    o.warnings = {kNotice, kNotFound};
     o.error = {"tarvex:f:invalidType", "line one\nline two"};
-    EXPECT_EQ(hxshell::outcomeText(o),
+    hxshell::HumanForm human(false, false);
+    EXPECT_EQ(human.outcome(o, {{1, true, "Real", "real"}}),
               "Warning: ARGVET will be removed.\n  [tarvex:removing:function]\n"
+              "Warning: Failed to find attribute in list.\n  [tarvex:argvet:attributeNotFound]\n"
+              "hxhost: 'Real' is not an attribute name; did you mean 'real'?\n"
               "Error: line one\nline two\n  [tarvex:f:invalidType]\n");
-    EXPECT_EQ(hxshell::outcomeText(standin::Outcome{}), "");
+    EXPECT_EQ(human.outcome(standin::Outcome{}, {}), "");
+
+    // The warning made an error gets its hint too.
+    standin::Outcome raised;
+    raised.status = standin::Outcome::Status::Error;
+    raised.error = kNotFound;
+    EXPECT_EQ(human.outcome(raised, {{2, false, "", ""}}),
+              "Error: Failed to find attribute in list.\n  [tarvex:argvet:attributeNotFound]\n"
+              "hxhost: entry 2 of ATTRIBUTES is not text; see hxhost --list attributes\n");
+}
+
+TEST(HumanForm, NoticeShownOnceThenCounted) {
+    standin::Outcome o;
+    o.warnings = {kNotice};
+    hxshell::HumanForm counting(false, true);
+    EXPECT_EQ(counting.outcome(o, {}), "Warning: ARGVET will be removed.\n  [tarvex:removing:function]\n");
+    EXPECT_EQ(counting.noticeCount(), "");
+    EXPECT_EQ(counting.outcome(o, {}), "");
+    EXPECT_EQ(counting.noticeCount(),
+              "hxhost: the removal notice was issued 1 more time (--warning off:tarvex:removing:function silences it)\n");
+    counting.outcome(o, {});
+    EXPECT_EQ(counting.noticeCount(),
+              "hxhost: the removal notice was issued 2 more times (--warning off:tarvex:removing:function silences "
+              "it)\n");
+
+    // Quiet: errors only, with their hints.
+    hxshell::HumanForm quiet(true, true);
+    o.warnings = {kNotice, kNotFound, kNotFound};
+    o.status = standin::Outcome::Status::Error;
+    o.error = kNotFound;
+    EXPECT_EQ(quiet.outcome(o, {{1, true, "a", ""}, {2, true, "b", ""}, {3, true, "Odd", "odd"}}),
+              "Error: Failed to find attribute in list.\n  [tarvex:argvet:attributeNotFound]\n"
+              "hxhost: 'Odd' is not an attribute name; did you mean 'odd'?\n");
+    EXPECT_EQ(quiet.noticeCount(), "");
 }
 
 }  // namespace

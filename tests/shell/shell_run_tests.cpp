@@ -1,20 +1,31 @@
 // hxhost as a whole: options, exit statuses, both output forms, warning
-// states, call files, and what is refused before the plug-in is called.
+// states, call files, and the streams it reads and writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "io.h"
 #include "shell.h"
 
 namespace {
 
 const std::string kValid = "argvet(1, {'double'}, {}, 'f', 'x', 1)";
+const std::string kNoticeText = "ARGVET will be removed in a future release. Use PARAMAUDIT instead.";
 const std::string kNotice =
-    "{\"identifier\":\"tarvex:removing:function\",\"message\":\"ARGVET will be removed in a future release. Use "
-    "PARAMAUDIT instead.\"}";
+    "{\"identifier\":\"tarvex:removing:function\",\"message\":\"" + kNoticeText + "\"}";
+const std::string kHumanNotice = "Warning: " + kNoticeText + "\n  [tarvex:removing:function]\n";
+
+std::string returnedRecord(int line) {
+    return "{\"status\":\"returned\",\"version\":1,\"line\":" + std::to_string(line) + ",\"warnings\":[" + kNotice +
+           "]}\n";
+}
 
 struct ShellRun {
     int status;
@@ -45,6 +56,7 @@ TEST(Shell, ExitStatusOfOneCall) {
         {{"--warning", "error:all", kValid}, 1},
         {{"--max-elements", "6", "argvet([1 2 3 4 5 6 7], {'double'}, {}, 'f', 'x', 1)"}, 2},
         {{"--max-elements=7", "argvet([1 2 3 4 5 6 7], {'double'}, {}, 'f', 'x', 1)"}, 0},
+        {{"--seed", "42", kValid}, 0},
         {{"--", "argvet()"}, 1},
     };
     for (const auto& c : cases) {
@@ -58,19 +70,24 @@ TEST(Shell, UsageErrorsExitTwo) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{}, "hxhost: give a call, or --file PATH (see --help)\n"},
         {{"--bogus", kValid}, "hxhost: unknown option --bogus (see --help)\n"},
         {{kValid, kValid}, "hxhost: give the call as one argument (quote it), or use --file\n"},
         {{"--file", "-", kValid}, "hxhost: give either a call or --file, not both\n"},
         {{"--max-elements", "0", kValid}, "hxhost: --max-elements takes a whole number of at least 1, not '0'\n"},
         {{"--max-elements", "99999999999999999999", kValid},
          "hxhost: --max-elements takes a whole number of at least 1, not '99999999999999999999'\n"},
+        {{"--seed", "-1", kValid}, "hxhost: --seed takes a whole number from 0 to 18446744073709551615, not '-1'\n"},
+        {{"--seed", "18446744073709551616", kValid},
+         "hxhost: --seed takes a whole number from 0 to 18446744073709551615, not '18446744073709551616'\n"},
         {{"--warning", "maybe:all", kValid},
          "hxhost: --warning takes STATE:ID, STATE on, off or error and ID an identifier or all, not 'maybe:all'\n"},
         {{"--warning", "off", kValid},
          "hxhost: --warning takes STATE:ID, STATE on, off or error and ID an identifier or all, not 'off'\n"},
         {{"--warning"}, "hxhost: --warning needs a value\n"},
         {{"--json=1", kValid}, "hxhost: --json takes no value\n"},
+        {{"--quiet=yes", kValid}, "hxhost: --quiet takes no value\n"},
+        {{"--list", "options"}, "hxhost: --list takes attributes or classes, not 'options'\n"},
+        {{"--list", "classes", kValid}, "hxhost: --list runs no calls; give it alone\n"},
     };
     for (const auto& c : cases) {
         ShellRun r = shell(c.args);
@@ -93,56 +110,96 @@ TEST(Shell, PluginThatCannotBeOpened) {
 TEST(Shell, FindsThePluginBesideItself) {
     ShellRun r = shell({"--json", kValid}, "", false);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"status\":\"returned\",\"warnings\":[" + kNotice + "]}\n");
+    EXPECT_EQ(r.out, returnedRecord(1));
 }
 
-TEST(Shell, HelpAndVersion) {
+TEST(Shell, HelpVersionAndLists) {
     ShellRun help = shell({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: hxhost", 0), 0u);
+    // Every option the shell takes is in the help.
+    for (const char* option : {"--file", "--json", "--quiet", "--warning", "--max-elements", "--seed", "--plugin",
+                               "--list attributes", "--list classes", "-h, --help", "--version", "Exit status"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(shell({"-h"}).out, help.out);
     ShellRun version = shell({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "hxhost " HXHOST_VERSION "\n");
+
+    ShellRun attributes = shell({"--list", "attributes"}, "", false);
+    EXPECT_EQ(attributes.status, 0);
+    EXPECT_NE(attributes.out.find("nonnegative  nonnegative        expectedNonnegative  -1\n"), std::string::npos)
+        << attributes.out;
+    ShellRun classes = shell({"--list=classes"}, "", false);
+    EXPECT_NE(classes.out.find("int64      no         int64(1)\n"), std::string::npos) << classes.out;
+    ShellRun json = shell({"--list", "classes", "--json"}, "", false);
+    EXPECT_EQ(json.out.substr(0, json.out.find('\n')),
+              "{\"version\":1,\"class\":\"double\",\"numeric\":true,\"example\":\"1\"}");
 }
 
 TEST(Shell, HumanFormGoesToStandardError) {
     ShellRun r = shell({"argvet()"});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "Warning: ARGVET will be removed in a future release. Use PARAMAUDIT instead.\n"
-              "  [tarvex:removing:function]\n"
-              "Error: ARGVET requires six input arguments.\n"
-              "  [tarvex:argvet:numInputs]\n");
+    EXPECT_EQ(r.err, kHumanNotice + "Error: ARGVET requires six input arguments.\n  [tarvex:argvet:numInputs]\n");
     ShellRun refused = shell({"argvet(1, 2"});
     EXPECT_EQ(refused.err, "hxhost: column 7: unclosed '('\n");
 }
 
+TEST(Shell, HintsNameTheEntryMeant) {
+    const std::string call = "argvet(1, {'double'}, {'Real', 'real', 7, 'squarish', 'nonzero'}, 'f', 'x', 1)";
+    ShellRun r = shell({"--warning", "off:tarvex:removing:function", call});
+    const std::string notFound = "Warning: Failed to find attribute in list.\n  [tarvex:argvet:attributeNotFound]\n";
+    EXPECT_EQ(r.err, notFound + "hxhost: 'Real' is not an attribute name; did you mean 'real'?\n" + notFound +
+                         "hxhost: entry 3 of ATTRIBUTES is not text; see hxhost --list attributes\n" + notFound +
+                         "hxhost: 'squarish' is not an attribute name; see hxhost --list attributes\n");
+    ShellRun json = shell({"--json", "--warning", "off:tarvex:removing:function", call});
+    EXPECT_NE(json.out.find(",\"hints\":[{\"index\":1,\"entry\":\"Real\",\"nearest\":\"real\"},{\"index\":3,"
+                            "\"entry\":null,\"nearest\":null},{\"index\":4,\"entry\":\"squarish\",\"nearest\":null}]}"),
+              std::string::npos)
+        << json.out;
+    // The walk stops at the first failing check: no hint for what it never read.
+    ShellRun stopped = shell({"--warning", "off:tarvex:removing:function",
+                              "argvet(1, {'double'}, {'Even', 'even', 'Odd'}, 'f', 'x', 1)"});
+    EXPECT_EQ(stopped.err, notFound + "hxhost: 'Even' is not an attribute name; did you mean 'even'?\n" +
+                               "Error: Function F expected its first input, x, to be even.\n  [tarvex:f:expectedEven]\n");
+}
+
 TEST(Shell, WarningStatesApplyInOrder) {
+    const std::string none = "{\"status\":\"returned\",\"version\":1,\"line\":1,\"warnings\":[]}\n";
     const struct {
         std::vector<std::string> args;
-        const char* out;
+        std::string out;
     } cases[] = {
-        {{"--warning", "off:tarvex:removing:function"}, "{\"status\":\"returned\",\"warnings\":[]}\n"},
-        {{"--warning", "off:all"}, "{\"status\":\"returned\",\"warnings\":[]}\n"},
-        {{"--warning", "off:all", "--warning", "on:tarvex:removing:function"}, nullptr},
-        {{"--warning", "off:tarvex:removing:function", "--warning", "on:all"}, nullptr},
+        {{"--warning", "off:tarvex:removing:function"}, none},
+        {{"--warning", "off:all"}, none},
+        {{"--warning", "off:all", "--warning", "on:tarvex:removing:function"}, returnedRecord(1)},
+        {{"--warning", "off:tarvex:removing:function", "--warning", "on:all"}, returnedRecord(1)},
         {{"--warning", "error:tarvex:removing:function"},
-         "{\"status\":\"error\",\"error\":{\"identifier\":\"tarvex:removing:function\",\"message\":\"ARGVET will be "
-         "removed in a future release. Use PARAMAUDIT instead.\"},\"warnings\":[]}\n"},
+         "{\"status\":\"error\",\"version\":1,\"line\":1,\"error\":" + kNotice + ",\"warnings\":[]}\n"},
     };
-    const std::string withNotice = "{\"status\":\"returned\",\"warnings\":[" + kNotice + "]}\n";
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
         args.push_back("--json");
         args.push_back(kValid);
         ShellRun r = shell(args);
-        EXPECT_EQ(r.out, c.out != nullptr ? c.out : withNotice) << args[1];
+        EXPECT_EQ(r.out, c.out) << args[1];
+        EXPECT_EQ(r.err, "");
     }
+}
+
+TEST(Shell, UnknownWarningIdentifiersAreNotedOnce) {
+    ShellRun r = shell({"--json", "--warning", "off:tarvex:removing:functon", "--warning", "on:tarvex:removing:functon",
+                        "--warning", "off:my:own", "--warning", "off:all", kValid});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "hxhost: no warning tarvex:removing:functon is known; did you mean tarvex:removing:function?\n"
+              "hxhost: no warning my:own is known; the plug-in issues tarvex:removing:function and "
+              "tarvex:argvet:attributeNotFound\n");
 }
 
 TEST(Shell, CallFileFromStandardInput) {
     const std::string file =
-        "# a comment\n"
+        "\xEF\xBB\xBF# a comment after a byte-order mark\n"
         "\n"
         "   \t\n" +
         kValid + "\r\n" +
@@ -152,50 +209,193 @@ TEST(Shell, CallFileFromStandardInput) {
         kValid;  // no final line break
     ShellRun r = shell({"--json", "--file", "-"}, file);
     EXPECT_EQ(r.status, 2) << r.err;
-    const std::string returned = "{\"status\":\"returned\",\"warnings\":[" + kNotice + "]}\n";
-    EXPECT_EQ(r.out, returned +
-                         "{\"status\":\"error\",\"error\":{\"identifier\":\"tarvex:argvet:numInputs\",\"message\":"
-                         "\"ARGVET requires six input arguments.\"},\"warnings\":[" +
-                         kNotice + "]}\n" +
-                         "{\"status\":\"invalid\",\"reason\":\"line 7, column 14: a dimension must not be negative\"}\n" +
-                         returned);
+    EXPECT_EQ(r.out, returnedRecord(4) +
+                         "{\"status\":\"error\",\"version\":1,\"line\":5,\"error\":{\"identifier\":"
+                         "\"tarvex:argvet:numInputs\",\"message\":\"ARGVET requires six input arguments.\"},"
+                         "\"warnings\":[" + kNotice + "]}\n" +
+                         "{\"status\":\"invalid\",\"version\":1,\"line\":7,\"column\":14,\"reason\":"
+                         "\"a dimension must not be negative\"}\n" +
+                         returnedRecord(8));
+    EXPECT_EQ(r.err, "");
 
+    // Without a call or --file, standard input is the call file.
+    EXPECT_EQ(shell({"--json"}, file).out, r.out);
     EXPECT_EQ(shell({"--file", "-"}, kValid + "\nargvet()\n").status, 1);
     EXPECT_EQ(shell({"--file", "-"}, kValid + "\n" + kValid + "\n").status, 0);
     EXPECT_EQ(shell({"--file", "-"}, "# nothing to run\n").status, 0);
-
-    ShellRun human = shell({"--file", "-"}, "argvet(x)\n");
-    EXPECT_EQ(human.err, ">> argvet(x)\nhxhost: line 1, column 8: unknown name 'x'\n");
 }
 
-TEST(Shell, OverlongLinesAndMissingFiles) {
-    const std::string longLine = "argvet('" + std::string(hxshell::kMaxLineBytes, 'a') + "')\n";
-    ShellRun r = shell({"--json", "--file", "-"}, longLine + kValid + "\n");
+TEST(Shell, HumanFormOfACallFile) {
+    const std::string file = kValid + "\nargvet(x)\n\nargvet()\n" + kValid + "\n";
+    ShellRun r = shell({}, file);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "{\"status\":\"invalid\",\"reason\":\"line 1, the line is longer than 1048576 bytes\"}");
-    EXPECT_NE(r.out.find("\"status\":\"returned\""), std::string::npos);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, ">> " + kValid + "\n" + kHumanNotice +
+                         ">> argvet(x)\nhxhost: line 2, column 8: unknown name 'x'\n"
+                         ">> argvet()\nError: ARGVET requires six input arguments.\n  [tarvex:argvet:numInputs]\n"
+                         ">> " + kValid + "\n" +
+                         "hxhost: the removal notice was issued 2 more times (--warning "
+                         "off:tarvex:removing:function silences it)\n"
+                         "4 calls: 2 returned, 1 raised an error, 1 not understood\n");
 
-    ShellRun missing = shell({"--file", "/nonexistent/calls.txt"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "hxhost: cannot open the call file /nonexistent/calls.txt\n");
+    // Off or made an error, the notice is not counted.
+    ShellRun off = shell({"--warning", "off:tarvex:removing:function"}, file);
+    EXPECT_EQ(off.err.find("removal notice"), std::string::npos) << off.err;
+    ShellRun error = shell({"--warning", "error:tarvex:removing:function"}, file);
+    EXPECT_EQ(error.err.find("removal notice was"), std::string::npos) << error.err;
+    EXPECT_NE(error.err.find("4 calls: 0 returned, 3 raised an error, 1 not understood\n"), std::string::npos);
+
+    // Quiet: errors and refusals only, no echo, no summary.
+    ShellRun quiet = shell({"--quiet"}, file);
+    EXPECT_EQ(quiet.err,
+              "hxhost: line 2, column 8: unknown name 'x'\n"
+              "Error: ARGVET requires six input arguments.\n  [tarvex:argvet:numInputs]\n");
+    ShellRun quietJson = shell({"--quiet", "--json"}, file);
+    EXPECT_EQ(std::count(quietJson.out.begin(), quietJson.out.end(), '\n'), 2) << quietJson.out;
+}
+
+TEST(Shell, SeveralFilesRunInOrder) {
+    const std::string dir = ::testing::TempDir();
+    const std::string first = dir + "/hxhost_first.calls", second = dir + "/hxhost_second.calls";
+    {
+        std::ofstream(first) << kValid << "\n";
+        std::ofstream(second) << "# second\nargvet()\n";
+    }
+    ShellRun r = shell({"--json", "--file", first, "--file", "/nonexistent/calls", "--file", second});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, returnedRecord(1) +
+                         "{\"status\":\"error\",\"version\":1,\"line\":2,\"error\":{\"identifier\":"
+                         "\"tarvex:argvet:numInputs\",\"message\":\"ARGVET requires six input arguments.\"},"
+                         "\"warnings\":[" + kNotice + "]}\n");
+    EXPECT_EQ(r.err, "hxhost: cannot open the call file /nonexistent/calls: No such file or directory\n");
+    ShellRun human = shell({"--file", first, "--file", second});
+    EXPECT_EQ(human.status, 1);
+    EXPECT_NE(human.err.find("\n2 calls: 1 returned, 1 raised an error, 0 not understood\n"), std::string::npos);
 
     ShellRun directory = shell({"--file", "/"});
     EXPECT_EQ(directory.status, 2);
-    EXPECT_EQ(directory.err.rfind("hxhost: reading the call file failed: ", 0), 0u) << directory.err;
+    EXPECT_EQ(directory.err, "hxhost: cannot read the call file /: Is a directory\n0 calls: 0 returned, 0 raised an "
+                             "error, 0 not understood\n");
 }
 
-TEST(Shell, OutputThatCannotBeWrittenExitsTwo) {
-    struct Full : std::streambuf {
-        int_type overflow(int_type) override { return traits_type::eof(); }
-    } full;
-    std::ostream out(&full);
-    std::ostringstream err;
-    std::istringstream in;
-    const int status =
-        hxshell::runShell({"--plugin", ARGVET_PLUGIN_PATH, "--json", kValid}, in, out, err);
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(err.str(), "hxhost: cannot write the output\n");
+// Serves a call file one line per read, so the reads show how far it got.
+struct LineSource : hxshell::ByteSource {
+    std::vector<std::string> lines;
+    std::size_t reads = 0;
+    bool failAtEnd = false;
+    std::size_t read(char* buf, std::size_t n) override {
+        if (reads == lines.size()) {
+            if (failAtEnd) throw hxshell::ReadFailure{"Bad file descriptor"};
+            return 0;
+        }
+        const std::string& l = lines[reads++];
+        EXPECT_LE(l.size(), n);
+        l.copy(buf, l.size());
+        return l.size();
+    }
+};
+
+// Fails every write, as a closed pipe or a full disk does.
+struct Full : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(Shell, OutputThatCannotBeWrittenStopsTheRun) {
+    const std::vector<std::string> threeCalls = {kValid + "\n", kValid + "\n", kValid + "\n"};
+    {
+        Full full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        LineSource in;
+        in.lines = threeCalls;
+        EXPECT_EQ(hxshell::runShell({"--plugin", ARGVET_PLUGIN_PATH, "--json"}, in, out, err), 2);
+        EXPECT_EQ(err.str(), "hxhost: cannot write the output\n");
+        EXPECT_EQ(in.reads, 1u);
+    }
+    {
+        // The human form's output is standard error.
+        std::ostringstream out;
+        Full full;
+        std::ostream err(&full);
+        LineSource in;
+        in.lines = threeCalls;
+        EXPECT_EQ(hxshell::runShell({"--plugin", ARGVET_PLUGIN_PATH}, in, out, err), 2);
+        EXPECT_EQ(in.reads, 1u);
+        EXPECT_EQ(out.str(), "");
+    }
+    for (const char* option : {"--help", "--version"}) {
+        Full full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        LineSource in;
+        EXPECT_EQ(hxshell::runShell({option}, in, out, err), 2) << option;
+        EXPECT_EQ(err.str(), "hxhost: cannot write the output\n");
+    }
+}
+
+TEST(Shell, InputThatCannotBeReadExitsTwo) {
+    std::ostringstream out, err;
+    LineSource in;
+    in.lines = {kValid + "\n"};
+    in.failAtEnd = true;
+    EXPECT_EQ(hxshell::runShell({"--plugin", ARGVET_PLUGIN_PATH, "--json"}, in, out, err), 2);
+    EXPECT_EQ(out.str(), returnedRecord(1));
+    EXPECT_EQ(err.str(), "hxhost: cannot read standard input: Bad file descriptor\n");
+}
+
+// A line of any length, produced as it is read.
+struct LongLine : hxshell::ByteSource {
+    std::string head, tail;
+    std::size_t fill = 0;  // bytes of 'a' between them; SIZE_MAX for no end
+    std::size_t at = 0;
+    std::size_t read(char* buf, std::size_t n) override {
+        std::size_t done = 0;
+        while (done < n) {
+            if (at < head.size()) {
+                buf[done++] = head[at++];
+            } else if (at - head.size() < fill) {
+                const std::size_t run = std::min(n - done, fill - (at - head.size()));
+                std::memset(buf + done, 'a', run);
+                done += run;
+                at += run;
+            } else if (at - head.size() - fill < tail.size()) {
+                buf[done++] = tail[at++ - head.size() - fill];
+            } else {
+                break;
+            }
+        }
+        return done;
+    }
+};
+
+TEST(Shell, OneLineHasACap) {
+    const std::size_t cap = hxshell::kMaxLineBytes;
+    const struct {
+        std::size_t fill;
+        const char* end;
+        int status;
+    } cases[] = {
+        {cap - 1, "\r\n", 0},  // exactly the cap, CRLF: runs like LF
+        {cap - 1, "\n", 0},
+        {cap, "\n", 2},
+        {cap - 1, "\r\r\n", 2},
+        {SIZE_MAX, "", 2},  // no end at all, as /dev/zero
+    };
+    for (const auto& c : cases) {
+        LongLine in;
+        in.head = "#";
+        in.fill = c.fill;
+        in.tail = c.end + kValid + "\n";
+        std::ostringstream out, err;
+        EXPECT_EQ(hxshell::runShell({"--plugin", ARGVET_PLUGIN_PATH, "--json"}, in, out, err), c.status) << c.fill;
+        if (c.status == 0) {
+            EXPECT_EQ(out.str(), returnedRecord(2));
+        } else {
+            EXPECT_EQ(out.str(), "");
+            EXPECT_EQ(err.str(), "hxhost: line 1 of standard input is longer than 67108864 bytes; the rest of the "
+                                 "file is not run\n");
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""hxhost's streams as a pipeline and a terminal meet them: closed pipes,
+full disks, unreadable input, endless lines, and the prompt on a
+pseudo-terminal. Usage: streams_test.py HXHOST"""
+
+import os
+import pty
+import select
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HXHOST = None
+CALL = "argvet(1, {'double'}, {}, 'f', 'x', 1)\n"
+NOTICE = "Warning: ARGVET will be removed in a future release. Use PARAMAUDIT instead."
+
+
+def run(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, close=(), data=None):
+    """Runs hxhost with args; close names descriptors the child starts without."""
+    def without():
+        for fd in close:
+            os.close(fd)
+    if data is not None:
+        stdin = None
+    p = subprocess.run([HXHOST] + args, stdin=stdin, stdout=stdout, stderr=stderr, input=data,
+                       preexec_fn=without if close else None, timeout=120)
+    return p.returncode, p.stdout, p.stderr
+
+
+class ClosedPipe(unittest.TestCase):
+    def test_stops_at_the_first_record_that_cannot_be_written(self):
+        for stderr_closed in (False, True):
+            p = subprocess.Popen([HXHOST, "--json", "--file", "-"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 preexec_fn=(lambda: os.close(2)) if stderr_closed else None)
+            p.stdin.write(CALL.encode())
+            p.stdin.flush()
+            self.assertIn(b'"status":"returned"', p.stdout.readline())
+            p.stdout.close()
+            # The next record meets the closed pipe; hxhost must end then,
+            # while its input stays open with more to come.
+            p.stdin.write(CALL.encode())
+            p.stdin.flush()
+            self.assertEqual(p.wait(timeout=60), 2)
+            err = p.stderr.read()
+            self.assertEqual(err, b"" if stderr_closed else b"hxhost: cannot write the output\n")
+            p.stdin.close()
+            p.stderr.close()
+
+    def test_head_of_a_long_file(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".calls") as calls:
+            calls.write(CALL * 5000)
+            calls.flush()
+            p = subprocess.run(["bash", "-c", '"$0" --json --file "$1" | head -c1 >/dev/null; '
+                                'echo "${PIPESTATUS[0]}"', HXHOST, calls.name],
+                               capture_output=True, text=True, timeout=120)
+            self.assertEqual(p.stdout, "2\n", p.stderr)
+
+
+class UnwritableOutput(unittest.TestCase):
+    def test_full_streams_exit_two(self):
+        with open("/dev/full", "w") as full:
+            self.assertEqual(run([CALL.strip()], stderr=full)[0], 2)
+            self.assertEqual(run(["--quiet", "argvet()"], stderr=full)[0], 2)
+            status, _, err = run(["--json", CALL.strip()], stdout=full)
+            self.assertEqual((status, err), (2, b"hxhost: cannot write the output\n"))
+            for args in (["--help"], ["--version"], ["--list", "attributes"]):
+                status, _, err = run(args, stdout=full)
+                self.assertEqual((status, err), (2, b"hxhost: cannot write the output\n"), args)
+
+
+class UnreadableInput(unittest.TestCase):
+    def test_standard_input_that_cannot_be_read(self):
+        folder = os.open("/", os.O_RDONLY)
+        try:
+            for args in (["--file", "-"], ["--json"]):
+                status, out, err = run(args, stdin=folder)
+                self.assertEqual(status, 2, args)
+                self.assertIn(b"hxhost: cannot read standard input: Is a directory\n", err)
+        finally:
+            os.close(folder)
+        status, _, err = run(["--file", "-"], close=(0,))
+        self.assertEqual(status, 2)
+        self.assertIn(b"hxhost: cannot read standard input: Bad file descriptor\n", err)
+
+    def test_call_files_that_cannot_be_opened_or_ended(self):
+        status, _, err = run(["--file", "/nonexistent/calls"])
+        self.assertEqual((status, err),
+                         (2, b"hxhost: cannot open the call file /nonexistent/calls: No such file or directory\n"
+                             b"0 calls: 0 returned, 0 raised an error, 0 not understood\n"))
+        status, out, err = run(["--json", "--file", "/dev/zero"])
+        self.assertEqual((status, out), (2, b""))
+        self.assertEqual(err, b"hxhost: line 1 of the call file /dev/zero is longer than 67108864 bytes; "
+                              b"the rest of the file is not run\n")
+
+    def test_standard_input_that_is_no_terminal_is_a_call_file(self):
+        data = ("\ufeff# calls\n" + CALL + "argvet()\r\n").encode()
+        piped = run(["--json"], stdin=subprocess.PIPE, data=data)
+        self.assertEqual(piped, run(["--json", "--file", "-"], stdin=subprocess.PIPE, data=data))
+        self.assertEqual(piped[0], 1)
+        self.assertEqual(piped[1].count(b"\n"), 2)
+
+
+class Prompt(unittest.TestCase):
+    """The prompt through a pseudo-terminal, with its history in a folder of
+    the test's own."""
+
+    def start(self, state):
+        pid, fd = pty.fork()
+        if pid == 0:
+            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb", "XDG_STATE_HOME": state,
+                   "HOME": state}
+            for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+                if key in os.environ:
+                    env[key] = os.environ[key]
+            os.execve(HXHOST, [HXHOST], env)
+        self.seen = b""
+        return pid, fd
+
+    def expect(self, fd, text, timeout=60):
+        """Reads the terminal until text has appeared since the last match."""
+        deadline = time.monotonic() + timeout
+        while text.encode() not in self.seen:
+            left = deadline - time.monotonic()
+            self.assertGreater(left, 0, "waited for %r; the terminal showed %r" % (text, self.seen))
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                try:
+                    chunk = os.read(fd, 4096)
+                except OSError:
+                    chunk = b""
+                self.assertTrue(chunk, "the terminal closed before %r; it showed %r" % (text, self.seen))
+                self.seen += chunk
+        self.seen = self.seen[self.seen.index(text.encode()) + len(text):]
+
+    def finish(self, pid, fd):
+        # Drain until the child closes the terminal, then take its status.
+        while True:
+            try:
+                if not os.read(fd, 4096):
+                    break
+            except OSError:
+                break
+        os.close(fd)
+        return os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+
+    def test_calls_results_history_and_the_ways_out(self):
+        with tempfile.TemporaryDirectory() as state:
+            pid, fd = self.start(state)
+            self.expect(fd, ">> ")
+            os.write(fd, CALL.encode())
+            self.expect(fd, NOTICE)
+            self.expect(fd, ">> ")
+            os.write(fd, b"argvet(foo)\n")
+            self.expect(fd, "hxhost: column 8: unknown name 'foo'")
+            self.expect(fd, ">> ")
+            # At the prompt the notice shows on every call, as the host shows it.
+            os.write(fd, CALL.encode())
+            self.expect(fd, NOTICE)
+            self.expect(fd, ">> ")
+            os.write(fd, b"quit\n")
+            self.assertEqual(self.finish(pid, fd), 2)
+            with open(os.path.join(state, "hxhost", "history")) as f:
+                history = f.read().replace("\\040", " ")
+            self.assertIn(CALL.strip(), history)
+            self.assertIn("argvet(foo)", history)
+            self.assertEqual(os.stat(os.path.join(state, "hxhost", "history")).st_mode & 0o777, 0o600)
+
+            for leave in (b"exit;\n", b"\x04"):
+                pid, fd = self.start(state)
+                self.expect(fd, ">> ")
+                os.write(fd, b"argvet()\n")
+                self.expect(fd, "[tarvex:argvet:numInputs]")
+                self.expect(fd, ">> ")
+                os.write(fd, leave)
+                self.assertEqual(self.finish(pid, fd), 1, leave)
+
+
+if __name__ == "__main__":
+    HXHOST = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
