@@ -36,7 +36,7 @@ const char kUsage[] =
     "Options:\n"
     "  --json               one JSON object per call on standard output\n"
     "  --plugin PATH        the plug-in library (default: argvet.so beside hxhost,\n"
-    "                       then ../lib/argvet/argvet.so)\n"
+    "                       then " HXHOST_PLUGIN_DIR "/argvet.so)\n"
     "  --warning STATE:ID   STATE on, off or error for warning ID, or for all;\n"
     "                       repeatable, applied in order\n"
     "  --max-elements N     the largest array one literal may build (default 16777216);\n"
@@ -172,7 +172,7 @@ std::unique_ptr<standin::Plugin> openPlugin(const Options& o, std::ostream& err)
         return p;
     }
     const std::string dir = executableDirectory();
-    const std::string candidates[] = {dir + "/argvet.so", dir + "/../lib/argvet/argvet.so"};
+    const std::string candidates[] = {dir + "/argvet.so", dir + "/" HXHOST_PLUGIN_DIR "/argvet.so"};
     for (const std::string& path : candidates)
         if (access(path.c_str(), F_OK) == 0) {
             auto p = standin::Plugin::open(path, &why);
