@@ -2,7 +2,7 @@
 // plug-in may make of it. Every operation is defined by the host, which
 // makes them visible to the plug-ins it loads (the plug-in links to no host
 // library); the array's record is the host's own and never visible here.
-// All but hxeFunction have C++ linkage, and two are member functions, so a
+// Every function here has C++ linkage, and two are member functions, so a
 // host implements them in C++ (Itanium C++ ABI). docs/host-interface.md
 // says what a host implements and how the plug-in uses it.
 #pragma once
