@@ -1,7 +1,9 @@
 // Opening a plug-in and calling it as the host does: borrowed read-only
 // inputs, empty output slots, and an error that unwinds back to here.
+#include <cxxabi.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <exception>
@@ -10,6 +12,28 @@
 #include "session.h"
 
 namespace standin {
+
+namespace {
+
+// A plug-in that needs a function this host does not define fails to open;
+// say which, in the words of include/host/ when it is a C++ name.
+std::string whyNotLoaded(const std::string& path, const char* why) {
+    std::string text = "cannot open plug-in " + path + ": ";
+    if (why == nullptr) return text + "unknown reason";
+    static const char kUndefined[] = "undefined symbol: ";
+    const char* at = std::strstr(why, kUndefined);
+    if (at == nullptr) return text + why;
+    std::string symbol(at + sizeof kUndefined - 1);
+    symbol = symbol.substr(0, symbol.find_first_of(" \t\n,"));
+    text += "it needs " + symbol;
+    int status = 0;
+    char* readable = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
+    if (status == 0 && readable != nullptr) text += std::string(" (") + readable + ")";
+    std::free(readable);
+    return text + ", which this host does not provide";
+}
+
+}  // namespace
 
 std::unique_ptr<Plugin> Plugin::open(const std::string& path, std::string* error) {
     if (path.empty()) {
@@ -23,7 +47,7 @@ std::unique_ptr<Plugin> Plugin::open(const std::string& path, std::string* error
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
-        if (error != nullptr) *error = "cannot open plug-in " + path + ": " + (why != nullptr ? why : "unknown reason");
+        if (error != nullptr) *error = whyNotLoaded(path, why);
         return nullptr;
     }
     void* symbol = dlsym(handle, "hxeFunction");

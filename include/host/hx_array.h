@@ -1,6 +1,10 @@
 // The host's array interface: the opaque array and the read-only queries a
-// plug-in may make of it. Every operation is defined by the host library;
-// the array's record is the host's own and never visible here.
+// plug-in may make of it. Every operation is defined by the host, which
+// makes them visible to the plug-ins it loads (the plug-in links to no host
+// library); the array's record is the host's own and never visible here.
+// Every function here has C++ linkage, and two are member functions, so a
+// host implements them in C++ (Itanium C++ ABI). docs/host-interface.md
+// says what a host implements and how the plug-in uses it.
 #pragma once
 
 #include <cmath>
@@ -34,7 +38,7 @@ enum hxClassID : int {
 typedef std::uint8_t hxLogical;
 
 // Opaque: only the host creates these, and only the host knows what lies
-// behind one. The members are defined by the host library.
+// behind one. The members are C++ member functions that the host defines.
 struct hxArray_tag {
     hxArray_tag(const hxArray_tag&) = delete;
     hxArray_tag& operator=(const hxArray_tag&) = delete;
@@ -63,13 +67,21 @@ std::size_t hxGetN(const hxArray* a);  // product of all dimensions after the fi
 bool hxIsEmpty(const hxArray* a);
 
 bool hxHasSparseStorage(const hxArray* a);
-bool hxHasNumericClass(const hxArray* a);  // the ten numeric classes only
+// The ten numeric classes only. For an object-like array the plug-in takes
+// the host's answer as it is: it decides whether "real" and the value checks
+// look at imaginary data, and whether the array passes as ARGUMENT_POSITION.
+// Our stand-in answers false for every object-like array.
+bool hxHasNumericClass(const hxArray* a);
 
 // Element blocks, laid out in the class's own element type; any may be null.
 // For sparse storage the real and imaginary blocks hold only the stored
 // nonzeros.
 const void* hxGetRealValues(const hxArray* a);
-const void* hxGetImagValues(const hxArray* a);  // null when there are none
+// Null when there are none. Of an empty complex array the plug-in reads only
+// whether this is null: a block (as our stand-in gives) makes the array fail
+// "real", "integer", "nonnegative", "positive", "nonzero", "even" and "odd";
+// null makes it real.
+const void* hxGetImagValues(const hxArray* a);
 const hxLogical* hxGetLogicals(const hxArray* a);
 
 // Entry i of cell array c; null for an empty slot.

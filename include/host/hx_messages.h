@@ -1,5 +1,10 @@
 // The host's error and warning interface, and the catalog message classes a
 // plug-in may issue. Wording of catalog messages belongs to the host.
+//
+// A host abandons a call by throwing a C++ exception (of its own type) out
+// of these functions, through the plug-in's frames, and catching it where it
+// called hxeFunction: unwinding releases the removal notice object and its
+// strings on the plug-in's stack. longjmp would skip those destructors.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +43,10 @@ namespace tarvex {
 namespace removing {
 
 // "This function is going away; use that one instead."
+// Its members are the host's, and take and hold std::string: a host must use
+// the plug-in's standard library string, libstdc++'s C++11 ABI one
+// (std::__cxx11::basic_string, _GLIBCXX_USE_CXX11_ABI=1), not libc++'s or
+// the old copy-on-write one.
 class function final : public resource_core::BaseMsgID {
 public:
     function(const std::string& removed, const std::string& successor);

@@ -29,7 +29,7 @@ const char kHelpText[] =
     "                       all arrays a call builds may hold four times that\n"
     "  --seed N             the seed of rand, randn and randi (default: a fixed one)\n"
     "  --plugin PATH        the plug-in library (default: argvet.so beside hxhost,\n"
-    "                       then ../lib/argvet/argvet.so)\n"
+    "                       then " HXHOST_PLUGIN_DIR "/argvet.so)\n"
     "  --list attributes    the attribute names, the phrase each error uses, and\n"
     "                       when each holds\n"
     "  --list classes       the class names, and which ones 'numeric' covers\n"

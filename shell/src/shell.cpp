@@ -38,7 +38,7 @@ std::unique_ptr<standin::Plugin> openPlugin(const Options& o, std::ostream& err)
         return p;
     }
     const std::string dir = executableDirectory();
-    const std::string candidates[] = {dir + "/argvet.so", dir + "/../lib/argvet/argvet.so"};
+    const std::string candidates[] = {dir + "/argvet.so", dir + "/" HXHOST_PLUGIN_DIR "/argvet.so"};
     for (const std::string& path : candidates)
         if (access(path.c_str(), F_OK) == 0) {
             auto p = standin::Plugin::open(path, &why);

@@ -509,6 +509,10 @@ TEST_F(HostTest, LoaderRejectsWhatItCannotCall) {
         {"missing file", "/nonexistent/argvet-missing.so", "cannot open"},
         {"not a library", HOST_TESTS_SOURCE, "cannot open"},
         {"no entry point", HXHOST_LIBRARY, "hxeFunction"},
+        // The host function it lacks, in the words of include/host/.
+        {"a host function this host lacks", BAD_LINKAGE_PLUGIN,
+         "it needs _Z18hxNotAHostFunctionPK11hxArray_tag (hxNotAHostFunction(hxArray_tag const*)), "
+         "which this host does not provide"},
         // A bare name is a file in the working directory, never a library
         // found on the search path; an empty path never opens the program.
         {"bare name of a system library", "libc.so.6", "cannot open"},

@@ -190,7 +190,8 @@ template <class T> std::string show(T v) {
 template <class T> class LoopEquivalence : public ::testing::Test {};
 using ElementTypes = ::testing::Types<double, float, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
                                       std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, std::byte>;
-TYPED_TEST_SUITE(LoopEquivalence, ElementTypes);
+// The empty third argument (the default names) keeps clang -Wpedantic quiet.
+TYPED_TEST_SUITE(LoopEquivalence, ElementTypes, );
 
 TYPED_TEST(LoopEquivalence, NullBlockAndNoElements) {
     using T = TypeParam;
