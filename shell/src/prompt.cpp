@@ -81,7 +81,8 @@ void runPrompt(Session& session) {
     struct sigaction before = {};
     sigaction(SIGINT, &interrupt, &before);
 
-    for (std::size_t number = 1;; ++number) {
+    // Lines dropped with Ctrl-C were never entered, so they are not counted.
+    for (std::size_t number = 1;;) {
         interrupted = 0;
         char* raw = readline(session.continuing() ? ".. " : ">> ");
         if (raw == nullptr && interrupted) {
@@ -100,7 +101,7 @@ void runPrompt(Session& session) {
             keepHistory(history);
         }
         if (!session.continuing() && isLeave(line)) break;
-        if (!session.feedLine(line, number)) break;
+        if (!session.feedLine(line, number++)) break;
     }
     session.finish();
     sigaction(SIGINT, &before, nullptr);
