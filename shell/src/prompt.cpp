@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 
@@ -37,6 +38,23 @@ bool makeFolders(const std::string& path) {
     }
 }
 
+// Writes the whole history, so that a session that is killed keeps what was
+// typed. libedit's append_history writes entries twice and without the
+// header read_history wants, so the file is rewritten instead; the history
+// is stifled, so this stays small.
+void keepHistory(const std::string& path) {
+    if (path.empty() || !makeFolders(path.substr(0, path.rfind('/')))) return;
+    // Made private before anything is written into it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::close(fd);
+    write_history(path.c_str());
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) { interrupted = 1; }
+
 }  // namespace
 
 std::string historyPath() {
@@ -54,28 +72,39 @@ void runPrompt(Session& session) {
     stifle_history(kHistoryLines);
     if (!history.empty()) read_history(history.c_str());
 
-    for (std::size_t number = 1;; ++number) {
+    // Ctrl-C drops the line being typed, and a statement waiting for its
+    // continuation, instead of ending the shell. No SA_RESTART: the
+    // interrupted read is what ends readline.
+    struct sigaction interrupt = {};
+    interrupt.sa_handler = onInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    struct sigaction before = {};
+    sigaction(SIGINT, &interrupt, &before);
+
+    // Lines dropped with Ctrl-C were never entered, so they are not counted.
+    for (std::size_t number = 1;;) {
+        interrupted = 0;
         char* raw = readline(session.continuing() ? ".. " : ">> ");
+        if (raw == nullptr && interrupted) {
+            session.echo("\n");
+            session.drop();
+            continue;
+        }
         if (raw == nullptr) {
             session.echo("\n");
             break;
         }
         const std::string line(raw);
         std::free(raw);
-        if (!isBlank(line)) add_history(line.c_str());
+        if (!isBlank(line)) {
+            add_history(line.c_str());
+            keepHistory(history);
+        }
         if (!session.continuing() && isLeave(line)) break;
-        if (!session.feedLine(line, number)) break;
+        if (!session.feedLine(line, number++)) break;
     }
     session.finish();
-
-    if (!history.empty() && makeFolders(history.substr(0, history.rfind('/')))) {
-        // Made private before anything is written into it.
-        const int fd = ::open(history.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            write_history(history.c_str());
-        }
-    }
+    sigaction(SIGINT, &before, nullptr);
 }
 
 }  // namespace hxshell

@@ -32,6 +32,9 @@ public:
     // refused.
     bool finish();
     bool continuing() const { return interpreter_.continuing(); }
+    // Forgets a statement still waiting for its continuation, as if it had
+    // never been typed: nothing is shown or counted.
+    void drop() { interpreter_.finish([](const Event&) { return true; }); }
 
     // Writes text to standard error in the human form (not under --quiet):
     // the echo of a call file's lines.

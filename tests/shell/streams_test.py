@@ -6,6 +6,7 @@ pseudo-terminal. Usage: streams_test.py HXHOST"""
 import os
 import pty
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -119,21 +120,26 @@ class Prompt(unittest.TestCase):
         self.seen = b""
         return pid, fd
 
-    def expect(self, fd, text, timeout=60):
-        """Reads the terminal until text has appeared since the last match."""
+    def expect(self, fd, *texts, timeout=60):
+        """Reads the terminal until one of texts has appeared since the last
+        match; returns the one that appeared first."""
         deadline = time.monotonic() + timeout
-        while text.encode() not in self.seen:
+        while True:
+            found = [(self.seen.index(t.encode()), t) for t in texts if t.encode() in self.seen]
+            if found:
+                at, text = min(found)
+                self.seen = self.seen[at + len(text):]
+                return text
             left = deadline - time.monotonic()
-            self.assertGreater(left, 0, "waited for %r; the terminal showed %r" % (text, self.seen))
+            self.assertGreater(left, 0, "waited for %r; the terminal showed %r" % (texts, self.seen))
             ready, _, _ = select.select([fd], [], [], left)
             if ready:
                 try:
                     chunk = os.read(fd, 4096)
                 except OSError:
                     chunk = b""
-                self.assertTrue(chunk, "the terminal closed before %r; it showed %r" % (text, self.seen))
+                self.assertTrue(chunk, "the terminal closed before %r; it showed %r" % (texts, self.seen))
                 self.seen += chunk
-        self.seen = self.seen[self.seen.index(text.encode()) + len(text):]
 
     def finish(self, pid, fd):
         # Drain until the child closes the terminal, then take its status.
@@ -146,20 +152,26 @@ class Prompt(unittest.TestCase):
         os.close(fd)
         return os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
 
+    def enter(self, fd, typed, shown):
+        """Types at the prompt and waits for shown, then the next prompt."""
+        os.write(fd, typed)
+        self.expect(fd, shown)
+        self.expect(fd, ">> ")
+
+    def call_and_leave(self, pid, fd):
+        """Runs one whole call at the prompt, leaves, and gives the status."""
+        self.enter(fd, CALL.encode(), NOTICE)
+        os.write(fd, b"exit\n")
+        return self.finish(pid, fd)
+
     def test_calls_results_history_and_the_ways_out(self):
         with tempfile.TemporaryDirectory() as state:
             pid, fd = self.start(state)
             self.expect(fd, ">> ")
-            os.write(fd, CALL.encode())
-            self.expect(fd, NOTICE)
-            self.expect(fd, ">> ")
-            os.write(fd, b"argvet(foo)\n")
-            self.expect(fd, "hxhost: column 8: unknown name 'foo'")
-            self.expect(fd, ">> ")
+            self.enter(fd, CALL.encode(), NOTICE)
+            self.enter(fd, b"argvet(foo)\n", "hxhost: column 8: unknown name 'foo'")
             # At the prompt the notice shows on every call, as the host shows it.
-            os.write(fd, CALL.encode())
-            self.expect(fd, NOTICE)
-            self.expect(fd, ">> ")
+            self.enter(fd, CALL.encode(), NOTICE)
             os.write(fd, b"quit\n")
             self.assertEqual(self.finish(pid, fd), 2)
             with open(os.path.join(state, "hxhost", "history")) as f:
@@ -171,11 +183,59 @@ class Prompt(unittest.TestCase):
             for leave in (b"exit;\n", b"\x04"):
                 pid, fd = self.start(state)
                 self.expect(fd, ">> ")
-                os.write(fd, b"argvet()\n")
-                self.expect(fd, "[tarvex:argvet:numInputs]")
-                self.expect(fd, ">> ")
+                self.enter(fd, b"argvet()\n", "[tarvex:argvet:numInputs]")
                 os.write(fd, leave)
                 self.assertEqual(self.finish(pid, fd), 1, leave)
+
+    def test_ctrl_c_drops_the_line_being_typed(self):
+        with tempfile.TemporaryDirectory() as state:
+            pid, fd = self.start(state)
+            self.expect(fd, ">> ")
+            # Twice on an empty line, then on a half-typed call: each gives a
+            # fresh prompt, and the dropped text is neither run nor kept in
+            # the line editor.
+            for typed in ("", "", "argvet(foo"):
+                os.write(fd, typed.encode())
+                self.expect(fd, typed)
+                os.write(fd, b"\x03")
+                self.expect(fd, ">> ")
+            # Only the whole call ran, and it returned.
+            self.assertEqual(self.call_and_leave(pid, fd), 0)
+
+    def test_ctrl_c_drops_a_statement_waiting_for_its_continuation(self):
+        with tempfile.TemporaryDirectory() as state:
+            pid, fd = self.start(state)
+            self.expect(fd, ">> ")
+            os.write(fd, b"argvet(1, ...\n")
+            if self.expect(fd, ".. ", ">> ") != ".. ":
+                os.write(fd, b"exit\n")
+                self.finish(pid, fd)
+                self.skipTest("this shell does not continue statements with ...")
+            os.write(fd, b"{'dou")
+            self.expect(fd, "{'dou")
+            os.write(fd, b"\x03")
+            self.expect(fd, ">> ")
+            # The dropped statement's lines do not begin the next one.
+            self.assertEqual(self.call_and_leave(pid, fd), 0)
+
+    def test_a_killed_session_keeps_its_history(self):
+        with tempfile.TemporaryDirectory() as state:
+            os.makedirs(os.path.join(state, "hxhost"))
+            path = os.path.join(state, "hxhost", "history")
+            # A full history from earlier sessions: the oldest line gives way.
+            with open(path, "w") as f:
+                f.write("_HiStOrY_V2_\n" + "".join("old\\040%d\n" % n for n in range(1000)))
+            pid, fd = self.start(state)
+            self.expect(fd, ">> ")
+            self.enter(fd, CALL.encode(), NOTICE)
+            self.enter(fd, b"argvet()\n", "[tarvex:argvet:numInputs]")
+            os.kill(pid, signal.SIGKILL)
+            self.finish(pid, fd)
+            with open(path) as f:
+                lines = f.read().replace("\\040", " ").splitlines()
+            self.assertEqual(lines[1:3], ["old 2", "old 3"])
+            self.assertEqual(lines[-2:], [CALL.strip(), "argvet()"])
+            self.assertEqual(len(lines), 1 + 1000)
 
 
 if __name__ == "__main__":
