@@ -17,7 +17,6 @@
 #include "build.h"
 #include "interpreter.h"
 #include "json.h"
-#include "parser.h"
 
 #ifndef HXHOST_VERSION
 #define HXHOST_VERSION "unknown"
@@ -193,15 +192,30 @@ public:
         : o_(o), plugin_(plugin), out_(out), err_(err), interpreter_(Limits{o.limits.maxElements, 0}) {}
 
     // where: "" for a lone call, "line N, " in a file. Runs every statement
-    // of text; the worst outcome counts.
-    CallStatus run(const std::string& text, std::size_t lineNumber, const std::string& where) {
+    // of text that is complete; the worst outcome counts.
+    CallStatus run(const std::string& text, std::size_t lineNumber, const std::string& where, bool last) {
         CallStatus worst = CallStatus::Returned;
-        auto note = [&worst](CallStatus s) {
-            if (s == CallStatus::Invalid || (s == CallStatus::Error && worst == CallStatus::Returned)) worst = s;
-        };
-        const EventSink sink = [&](const Event& e) {
+        const EventSink sink = sinkInto(&worst, where);
+        interpreter_.feedLine(text, lineNumber, sink);
+        if (last) interpreter_.finish(sink);
+        return worst;
+    }
+
+    // End of the file: a statement still waiting for its next line is refused.
+    CallStatus finish(const std::string& where) {
+        CallStatus worst = CallStatus::Returned;
+        interpreter_.finish(sinkInto(&worst, where));
+        return worst;
+    }
+
+    EventSink sinkInto(CallStatus* worst, const std::string& where) {
+        return [this, worst, where](const Event& e) {
+            auto note = [worst](CallStatus s) {
+                if (s == CallStatus::Invalid || (s == CallStatus::Error && *worst == CallStatus::Returned)) *worst = s;
+            };
             if (e.kind == Event::Kind::Refused) {
-                note(invalid(where + "column " + std::to_string(e.column) + ": " + e.reason));
+                const std::string at = where.empty() ? "" : "line " + std::to_string(e.refusedLine) + ", ";
+                note(invalid(at + "column " + std::to_string(e.column) + ": " + e.reason));
                 return true;
             }
             if (e.kind == Event::Kind::Show) {
@@ -211,9 +225,6 @@ public:
             note(call(e.arguments));
             return true;
         };
-        interpreter_.feedLine(text, lineNumber, sink);
-        interpreter_.finish(sink);
-        return worst;
     }
 
     CallStatus invalid(const std::string& reason) {
@@ -298,10 +309,12 @@ int runFile(Runner& runner, std::istream& in, const Options& o, std::ostream& er
         if (!o.json) err << ">> " << (tooLong ? line.substr(0, 80) + "..." : line) << '\n';
         CallStatus s = tooLong ? runner.invalid(where + "the line is longer than " + std::to_string(kMaxLineBytes) +
                                                 " bytes")
-                               : runner.run(line, number, where);
+                               : runner.run(line, number, where, false);
         anyInvalid = anyInvalid || s == CallStatus::Invalid;
         anyError = anyError || s == CallStatus::Error;
     }
+    const CallStatus s = runner.finish("line");
+    anyInvalid = anyInvalid || s == CallStatus::Invalid;
     if (in.bad()) {
         err << "hxhost: reading the call file failed\n";
         return kExitInvalid;
@@ -377,7 +390,7 @@ int runShell(const std::vector<std::string>& args, std::istream& in, std::ostrea
         std::string text = *o.call;
         const CallStatus s = text.size() > kMaxLineBytes
                                  ? runner.invalid("the call is longer than " + std::to_string(kMaxLineBytes) + " bytes")
-                                 : runner.run(text, 1, "");
+                                 : runner.run(text, 1, "", true);
         status = s == CallStatus::Invalid ? kExitInvalid : s == CallStatus::Error ? kExitError : kExitReturned;
     } else if (*o.file == "-") {
         status = runFile(runner, in, o, err);
