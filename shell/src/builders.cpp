@@ -147,8 +147,7 @@ const Builder* findBuilder(const std::string& name) {
 
 Value callBuilder(const Builder& b, BuilderCall& c) {
     if (c.args.size() < b.minArgs || c.args.size() > b.maxArgs)
-        refuse(c.pos, c.name + "(...) takes " + b.arity + ", not " + std::to_string(c.args.size()) +
-                          (c.args.size() == 1 ? " argument" : " arguments"));
+        refuse(c.pos, c.name + "(...) takes " + b.arity + ", not " + std::to_string(c.args.size()));
     return b.build(c);
 }
 
@@ -162,9 +161,9 @@ std::size_t dimensionOf(const Value& v, Pos pos) {
     }
     const double x = toDoubles(a, false)[0];
     if (std::isnan(x)) refuse(pos, "a dimension must be a whole number, not NaN");
-    if (x < 0) return 0;  // as the host counts negative sizes
     if (std::isinf(x)) refuse(pos, "a dimension must be finite");
     if (std::floor(x) != x) refuse(pos, "a dimension must be a whole number, not " + numberText(x));
+    if (x < 0) return 0;  // as the host counts negative sizes
     if (x >= std::ldexp(1.0, 64)) refuse(pos, "the dimension " + numberText(x) + " is too large");
     return static_cast<std::size_t>(x);
 }

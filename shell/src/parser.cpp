@@ -246,7 +246,6 @@ private:
                     kids.push_back(leaf(NodeKind::Colon, cur().pos, 0));
                     lex_.advance();
                 } else {
-                    if (cur().kind == Tok::End) refuse(open, std::string("unclosed '") + (close == Tok::RParen ? '(' : '{') + "'");
                     kids.push_back(expression());
                 }
                 if (cur().kind == Tok::Comma) {
@@ -321,8 +320,9 @@ private:
                 // a matrix at least one per number.
                 if (cell || tree_.nodes[e].kind == NodeKind::Number) ++elements;
                 if (elements > maxElements_)
-                    refuse(open, std::string(cell ? "the cell array" : "the matrix") + " would hold more than " +
-                                     std::to_string(maxElements_) + " elements, the --max-elements limit");
+                    refuse(open, std::string(cell ? "the cell array" : "the matrix") + " would hold " +
+                                     std::to_string(elements) + " or more elements, more than --max-elements (" +
+                                     std::to_string(maxElements_) + ")");
                 const Tok t = cur().kind;
                 if (t == Tok::Comma) {
                     lex_.advance();

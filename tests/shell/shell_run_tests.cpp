@@ -148,7 +148,7 @@ TEST(Shell, CallFileFromStandardInput) {
         kValid + "\r\n" +
         "argvet()\n"
         "  # an indented comment\n"
-        "argvet(zeros(-1))\n" +
+        "argvet(zeros(2.5))\n" +
         kValid;  // no final line break
     ShellRun r = shell({"--json", "--file", "-"}, file);
     EXPECT_EQ(r.status, 2) << r.err;
@@ -157,7 +157,7 @@ TEST(Shell, CallFileFromStandardInput) {
                          "{\"status\":\"error\",\"error\":{\"identifier\":\"tarvex:argvet:numInputs\",\"message\":"
                          "\"ARGVET requires six input arguments.\"},\"warnings\":[" +
                          kNotice + "]}\n" +
-                         "{\"status\":\"invalid\",\"reason\":\"line 7, column 14: a dimension must not be negative\"}\n" +
+                         "{\"status\":\"invalid\",\"reason\":\"line 7, column 14: a dimension must be a whole number, not 2.5\"}\n" +
                          returned);
 
     EXPECT_EQ(shell({"--file", "-"}, kValid + "\nargvet()\n").status, 1);
@@ -165,7 +165,7 @@ TEST(Shell, CallFileFromStandardInput) {
     EXPECT_EQ(shell({"--file", "-"}, "# nothing to run\n").status, 0);
 
     ShellRun human = shell({"--file", "-"}, "argvet(x)\n");
-    EXPECT_EQ(human.err, ">> argvet(x)\nhxhost: line 1, column 8: unknown name 'x'\n");
+    EXPECT_EQ(human.err, ">> argvet(x)\nhxhost: line 1, column 8: `x` is neither a variable nor a function hxhost knows\n");
 }
 
 TEST(Shell, OverlongLinesAndMissingFiles) {
