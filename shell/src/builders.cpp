@@ -190,14 +190,15 @@ Dims dimensionsOf(BuilderCall& c, std::size_t first) {
 }
 
 hxClassID trailingClass(BuilderCall& c, hxClassID fallback, bool integers) {
+    for (std::size_t k = 0; k < c.args.size(); ++k) {
+        const Array& a = *c.args[k].array;
+        if (a.storedClassId() == hxCHAR_CLASS && a.dims() == Dims{1, 4} && textOf(c.args[k], c.argPos[k], "") == "like")
+            refuse(c.argPos[k], c.name + "(..., 'like', X) is not supported; name the class instead");
+    }
     if (c.args.empty()) return fallback;
     const Array& last = *c.args.back().array;
     if (last.storedClassId() != hxCHAR_CLASS) return fallback;
     const std::string name = textOf(c.args.back(), c.argPos.back(), "a class name");
-    if (c.args.size() >= 2 && c.args[c.args.size() - 2].array->storedClassId() == hxCHAR_CLASS &&
-        textOf(c.args[c.args.size() - 2], c.argPos[c.args.size() - 2], "a class name") == "like")
-        refuse(c.argPos[c.args.size() - 2], c.name + "(..., 'like', X) is not supported; name the class instead");
-    if (name == "like") refuse(c.argPos.back(), c.name + "(..., 'like', X) is not supported; name the class instead");
     const hxClassID cls = classNamed(name);
     if (cls == hxUNKNOWN_CLASS || cls == hxLOGICAL_CLASS || cls == hxCHAR_CLASS ||
         (!integers && isIntegerClass(cls)))

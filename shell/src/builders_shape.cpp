@@ -198,7 +198,7 @@ Value buildMagic(BuilderCall& c) {
             for (std::size_t j = 0; j < n; ++j) {
                 const bool middle = i == h / 2;
                 const bool left = middle ? (j >= 1 && j <= k) : j < k;
-                const bool right = j + k > n ? false : j >= n - k + 1;
+                const bool right = j >= n - k + 1;  // the rightmost k - 1 columns
                 if (left || right) std::swap(at(i, j), at(i + h, j));
             }
         }
