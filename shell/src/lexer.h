@@ -78,7 +78,6 @@ private:
     bool blankBefore_ = false;
     bool valueBefore_ = false;  // the last token handed out ends a value
     bool continues_ = false;
-    Tok last_ = Tok::End;
 };
 
 // True when a token of this kind ends a value, so that a quote after it
