@@ -52,7 +52,8 @@ void requireRefusal(const std::string& data, const std::vector<std::string>& lin
     if (e.column < 1 || e.column > lines[e.refusedLine - 1].size() + 1)
         broken(data, "a refusal pointing outside its line: column " + std::to_string(e.column) + ": " + e.reason);
     for (const char* internal : {"std::", "bad_alloc", "vector::", "basic_string"})
-        if (e.reason.find(internal) != std::string::npos) broken(data, "a library's words in a refusal: " + e.reason);
+        if (e.reason.find(internal) != std::string::npos && data.find(internal) == std::string::npos)
+            broken(data, "a library's words in a refusal: " + e.reason);
 }
 
 // Elements of a and of every array inside it; each within the limit.
