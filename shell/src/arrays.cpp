@@ -158,7 +158,7 @@ std::vector<std::size_t> positionsOf(const Value* sub, std::size_t extent, Pos p
         if (!(x >= 1) || std::floor(x) != x)
             refuse(pos, "a subscript must be a positive whole number, not " + numberText(x));
         if (x > static_cast<double>(extent))
-            refuse(pos, "index " + std::to_string(static_cast<unsigned long long>(x)) + where + " is beyond the " +
+            refuse(pos, "index " + numberText(x) + where + " is beyond the " +
                             std::to_string(extent) + (extent == 1 ? " element" : " elements") + " there are");
         out.push_back(static_cast<std::size_t>(x) - 1);
     }

@@ -174,7 +174,7 @@ Dims dimensionsOf(BuilderCall& c, std::size_t first) {
     if (given == 1 && c.args[first].array->numberOfElements() > 1) {
         // zeros([2 3]): the sizes as one vector.
         const Array& a = *c.args[first].array;
-        if (!isPlainArray(a) || a.dims().size() != 2 || a.dims()[0] != 1)
+        if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS || a.dims().size() != 2 || a.dims()[0] != 1)
             refuse(c.argPos[first], "the sizes must be a row of numbers");
         const std::vector<double> v = toDoubles(a, false);
         for (double x : v) {

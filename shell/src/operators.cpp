@@ -326,7 +326,7 @@ Value rangeOf(const std::vector<Value>& parts, Pos pos, Budget& budget) {
         if (!std::isfinite(first) || !std::isfinite(last)) count = std::isinf(q) ? HUGE_VAL : 1;
     }
     if (count > static_cast<double>(budget.maxElements()))
-        refuse(pos, "the range would hold " + (std::isinf(count) ? std::string("infinitely many") : std::to_string(static_cast<unsigned long long>(count))) +
+        refuse(pos, "the range would hold " + (std::isinf(count) ? std::string("infinitely many") : numberText(count)) +
                         " elements, more than --max-elements (" + std::to_string(budget.maxElements()) + ")");
     const auto n = static_cast<std::size_t>(count);
     budget.reserve(n, pos, "the range");

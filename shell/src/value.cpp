@@ -105,8 +105,10 @@ std::string numberText(double x) {
 }
 
 std::string dimsText(const Dims& d) {
+    constexpr std::size_t kShown = 6;  // a reason names a long size list by its start
     std::string s;
-    for (std::size_t i = 0; i < d.size(); ++i) s += (i == 0 ? "" : "-by-") + std::to_string(d[i]);
+    for (std::size_t i = 0; i < d.size() && i < kShown; ++i) s += (i == 0 ? "" : "-by-") + std::to_string(d[i]);
+    if (d.size() > kShown) s += "-by-... (" + std::to_string(d.size()) + " sizes)";
     return s;
 }
 
