@@ -128,42 +128,37 @@ Dims normalDims(Dims d) {
     return d;
 }
 
-ArrayPtr newNumeric(hxClassID cls, const Dims& dims, bool complex, Pos pos) {
+namespace {
+
+// make() from the store, or a refusal in the user's words when it cannot
+// find the memory (or the byte count overflows).
+template <class Make>
+ArrayPtr allocate(Make make, hxClassID cls, const Dims& dims, Pos pos) {
     try {
-        return Array::numeric(cls, dims, complex);
+        return make();
     } catch (const std::bad_alloc&) {
         outOfMemory(cls, dims, pos);
     } catch (const std::length_error&) {
         outOfMemory(cls, dims, pos);
     }
+}
+
+}  // namespace
+
+ArrayPtr newNumeric(hxClassID cls, const Dims& dims, bool complex, Pos pos) {
+    return allocate([&] { return Array::numeric(cls, dims, complex); }, cls, dims, pos);
 }
 
 ArrayPtr newLogical(const Dims& dims, Pos pos) {
-    try {
-        return Array::logical(dims);
-    } catch (const std::bad_alloc&) {
-        outOfMemory(hxLOGICAL_CLASS, dims, pos);
-    } catch (const std::length_error&) {
-        outOfMemory(hxLOGICAL_CLASS, dims, pos);
-    }
+    return allocate([&] { return Array::logical(dims); }, hxLOGICAL_CLASS, dims, pos);
 }
 
 ArrayPtr newChars(const Dims& dims, const std::string& columnMajor, Pos pos) {
-    try {
-        return Array::chars(dims, columnMajor);
-    } catch (const std::bad_alloc&) {
-        outOfMemory(hxCHAR_CLASS, dims, pos);
-    }
+    return allocate([&] { return Array::chars(dims, columnMajor); }, hxCHAR_CLASS, dims, pos);
 }
 
 ArrayPtr newCell(const Dims& dims, Pos pos) {
-    try {
-        return Array::cell(dims);
-    } catch (const std::bad_alloc&) {
-        outOfMemory(hxCELL_CLASS, dims, pos);
-    } catch (const std::length_error&) {
-        outOfMemory(hxCELL_CLASS, dims, pos);
-    }
+    return allocate([&] { return Array::cell(dims); }, hxCELL_CLASS, dims, pos);
 }
 
 Value valueOf(ArrayPtr a) {

@@ -2,6 +2,7 @@
 // what it reported, for the language's tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,35 @@ inline Built valueOf(const std::vector<std::string>& lines, hxshell::Limits limi
         if (r.kind == hxshell::Event::Kind::Refused) return {nullptr, r.text};
     if (reports.empty() || !reports.back().value) return {nullptr, "nothing shown"};
     return {std::move(reports.back().value), ""};
+}
+
+template <class T>
+std::vector<double> asDoubles(const void* block, std::size_t n) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<double>(static_cast<const T*>(block)[i]));
+    return out;
+}
+
+// A block's elements as doubles, in storage order; empty when absent.
+inline std::vector<double> blockValues(standin::Array& a, bool imaginary) {
+    const void* b = imaginary ? a.imagData() : a.realData();
+    const std::size_t n = a.storedCount();
+    if (b == nullptr || n == 0) return {};
+    switch (a.classId()) {
+        case hxDOUBLE_CLASS: return asDoubles<double>(b, n);
+        case hxSINGLE_CLASS: return asDoubles<float>(b, n);
+        case hxINT8_CLASS: return asDoubles<std::int8_t>(b, n);
+        case hxUINT8_CLASS: return asDoubles<std::uint8_t>(b, n);
+        case hxINT16_CLASS: return asDoubles<std::int16_t>(b, n);
+        case hxUINT16_CLASS: return asDoubles<std::uint16_t>(b, n);
+        case hxINT32_CLASS: return asDoubles<std::int32_t>(b, n);
+        case hxUINT32_CLASS: return asDoubles<std::uint32_t>(b, n);
+        case hxINT64_CLASS: return asDoubles<std::int64_t>(b, n);
+        case hxUINT64_CLASS: return asDoubles<std::uint64_t>(b, n);
+        case hxLOGICAL_CLASS:
+        case hxCHAR_CLASS: return asDoubles<std::uint8_t>(b, n);
+        default: return {};
+    }
 }
 
 }  // namespace language_test
