@@ -1,10 +1,12 @@
-// Recursive descent over statements and brackets, precedence climbing over
-// operators (as Lua's subexpr does): every binary operator is one row of
-// kBinary, and nesting is counted in one place, Level.
+// Statements, and expressions by precedence climbing over operators (as
+// Lua's subexpr does): every binary operator is one row of kBinary, and
+// nesting is counted in one place, Parser::Level.
 #include "parser.h"
 
 #include <algorithm>
 #include <utility>
+
+#include "parser_internal.h"
 
 namespace hxshell {
 
@@ -41,312 +43,145 @@ const BinaryOperator* binaryOperator(Tok t) {
     return nullptr;
 }
 
-class Parser {
-public:
-    Parser(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements)
-        : lines_(lines), firstLine_(firstLine), lex_(lines, firstLine), maxElements_(maxElements) {}
-
-    Tree run() {
-        while (cur().kind != Tok::End) {
-            if (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon) {
-                lex_.advance();  // an empty statement
-                continue;
-            }
-            statement();
-        }
-        return std::move(tree_);
-    }
-
-private:
-    const std::vector<std::string>& lines_;
-    std::size_t firstLine_;
-    Lexer lex_;
-    std::size_t maxElements_;
-    Tree tree_;
-    std::size_t level_ = 0;
-    std::size_t subscripts_ = 0;  // open x(...) and x{...}, where 'end' means something
-
-    const Token& cur() const { return lex_.current(); }
-    bool isName(const Token& t, const char* name) const { return t.kind == Tok::Name && t.name == name; }
-
-    // What a token is called in a reason: the character it starts with.
-    std::string describe(const Token& t) const {
-        if (t.kind == Tok::End) return "the end of the text";
-        const std::string& line = lines_[t.pos.line - firstLine_];
-        const std::size_t at = t.pos.column - 1;
-        if (t.kind == Tok::Comma && (at >= line.size() || line[at] != ',')) return "a blank between values";
-        return at < line.size() ? describeChar(line[at]) : "the end of the text";
-    }
-
-    [[noreturn]] void refuseExpected(const std::string& wanted) {
-        refuse(cur().pos, "expected " + wanted + ", found " + describe(cur()));
-    }
-
-    void expect(Tok kind, const std::string& wanted) {
-        if (cur().kind != kind) refuseExpected(wanted);
-        lex_.advance();
-    }
-
-    // One level of nesting for the lifetime of a construct.
-    struct Level {
-        Parser& p;
-        Level(Parser& parser, Pos at) : p(parser) {
-            if (++p.level_ > kMaxNesting)
-                refuse(at, "nesting deeper than " + std::to_string(kMaxNesting) + " levels");
-        }
-        ~Level() { --p.level_; }
-        Level(const Level&) = delete;
-        Level& operator=(const Level&) = delete;
-    };
-
-    std::uint32_t add(NodeKind kind, Pos pos, Op op, const std::vector<std::uint32_t>& kids) {
-        Node n;
-        n.kind = kind;
-        n.op = op;
-        n.pos = pos;
-        n.first = static_cast<std::uint32_t>(tree_.kids.size());
-        n.count = static_cast<std::uint32_t>(kids.size());
-        std::size_t depth = 0;
-        for (std::uint32_t k : kids) depth = std::max<std::size_t>(depth, tree_.nodes[k].depth);
-        if (depth + 1 > kMaxDepth) refuse(pos, "an expression nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        n.depth = static_cast<std::uint16_t>(depth + 1);
-        tree_.kids.insert(tree_.kids.end(), kids.begin(), kids.end());
-        tree_.nodes.push_back(n);
-        return static_cast<std::uint32_t>(tree_.nodes.size() - 1);
-    }
-
-    std::uint32_t leaf(NodeKind kind, Pos pos, std::uint32_t payload) {
-        Node n;
-        n.kind = kind;
-        n.pos = pos;
-        n.first = payload;
-        tree_.nodes.push_back(n);
-        return static_cast<std::uint32_t>(tree_.nodes.size() - 1);
-    }
-
-    std::uint32_t addText(std::string s) {
-        tree_.texts.push_back(std::move(s));
-        return static_cast<std::uint32_t>(tree_.texts.size() - 1);
-    }
-
-    void statement() {
-        Statement s;
-        s.pos = cur().pos;
-        const Tok after = lex_.lookahead().kind;
-        if (cur().kind == Tok::Name && after == Tok::Assign) {
-            s.kind = Statement::Kind::Assign;
-            s.name = std::string(cur().name);
-            if (s.name == "end") refuse(s.pos, "`end` cannot be assigned to");
-            lex_.advance();
-            lex_.advance();
-            s.expr = expression();
-        } else if (isName(cur(), "clear") &&
-                   (after == Tok::Name || after == Tok::End || after == Tok::Comma || after == Tok::Semicolon)) {
-            s.kind = Statement::Kind::Clear;
-            lex_.advance();
-            for (; cur().kind == Tok::Name; lex_.advance())
-                if (cur().name != "all" && cur().name != "variables") s.names.emplace_back(cur().name);
-        } else {
-            s.expr = expression();
-            if (cur().kind == Tok::Assign)
-                refuse(cur().pos, "only a name can be assigned to (NAME = value); parts of a variable cannot");
-        }
-        if (cur().kind == Tok::Semicolon) {
-            s.shown = false;
-            lex_.advance();
-        } else if (cur().kind == Tok::Comma) {
-            lex_.advance();
-        } else if (cur().kind != Tok::End) {
-            refuse(cur().pos, "unexpected " + describe(cur()) + " after the statement");
-        }
-        tree_.statements.push_back(std::move(s));
-    }
-
-    std::uint32_t expression() { return subexpression(0); }
-
-    std::uint32_t subexpression(std::uint8_t limit) {
-        Level level(*this, cur().pos);
-        std::uint32_t left;
-        const Tok t = cur().kind;
-        if (t == Tok::Minus || t == Tok::Plus || t == Tok::Not) {
-            const Pos at = cur().pos;
-            lex_.advance();
-            const std::uint32_t operand = subexpression(kUnaryPriority);
-            Node& n = tree_.nodes[operand];
-            // A signed number stays one literal, so -9223372036854775808 is exact.
-            if (t != Tok::Not && n.kind == NodeKind::Number) {
-                NumberLiteral& lit = tree_.numbers[n.first];
-                if (t == Tok::Minus) {
-                    lit.value = -lit.value;
-                    lit.negative = !lit.negative;
-                }
-                n.pos = at;
-                left = operand;
-            } else {
-                left = add(NodeKind::Unary, at, t == Tok::Minus ? Op::Minus : t == Tok::Plus ? Op::Plus : Op::Not,
-                           {operand});
-            }
-        } else {
-            left = postfix();
-        }
-        bool openRange = false;  // left is an a:b that a second ':' extends
-        for (;;) {
-            const BinaryOperator* b = binaryOperator(cur().kind);
-            if (b == nullptr || b->left <= limit) break;
-            const Pos at = cur().pos;
-            lex_.advance();
-            const std::uint32_t right = subexpression(b->right);
-            if (b->op != Op::None) {
-                left = add(NodeKind::Binary, at, b->op, {left, right});
-                openRange = false;
-            } else if (openRange) {
-                const Node& r = tree_.nodes[left];
-                left = add(NodeKind::Range, r.pos, Op::None, {tree_.kid(r, 0), tree_.kid(r, 1), right});
-                openRange = false;
-            } else {
-                left = add(NodeKind::Range, at, Op::None, {left, right});
-                openRange = true;
-            }
-        }
-        return left;
-    }
-
-    std::uint32_t postfix() {
-        std::uint32_t e = primary();
-        for (;;) {
-            const Tok t = cur().kind;
-            const Pos at = cur().pos;
-            if (t == Tok::LParen || t == Tok::LBrace) {
-                const NodeKind target = tree_.nodes[e].kind;
-                if (target != NodeKind::Name && target != NodeKind::CellIndex)
-                    refuse(at, "only a variable can be indexed, not a value in parentheses");
-                e = subscripts(e, t == Tok::LParen ? NodeKind::Index : NodeKind::CellIndex);
-            } else if (t == Tok::Quote || t == Tok::DotQuote) {
-                lex_.advance();
-                e = add(NodeKind::Postfix, at, t == Tok::Quote ? Op::CTranspose : Op::Transpose, {e});
-            } else if (t == Tok::Dot) {
-                refuse(at, "fields (x.name) are not part of hxhost's language");
-            } else {
-                return e;
-            }
-        }
-    }
-
-    std::uint32_t subscripts(std::uint32_t target, NodeKind kind) {
-        const Pos open = cur().pos;
-        const Tok close = kind == NodeKind::Index ? Tok::RParen : Tok::RBrace;
-        const char* closeText = kind == NodeKind::Index ? "')'" : "'}'";
-        lex_.advance();
-        std::vector<std::uint32_t> kids{target};
-        ++subscripts_;
-        if (cur().kind != close) {
-            for (;;) {
-                const Tok after = lex_.lookahead().kind;
-                if (cur().kind == Tok::Colon && (after == Tok::Comma || after == close)) {
-                    kids.push_back(leaf(NodeKind::Colon, cur().pos, 0));
-                    lex_.advance();
-                } else {
-                    kids.push_back(expression());
-                }
-                if (cur().kind == Tok::Comma) {
-                    lex_.advance();
-                    continue;
-                }
-                if (cur().kind == close) break;
-                if (cur().kind == Tok::End) refuse(open, std::string("unclosed '") + (close == Tok::RParen ? '(' : '{') + "'");
-                refuseExpected(std::string("',' or ") + closeText);
-            }
-        }
-        --subscripts_;
-        lex_.advance();
-        return add(kind, tree_.nodes[target].pos, Op::None, kids);
-    }
-
-    std::uint32_t primary() {
-        const Token& t = cur();
-        const Pos at = t.pos;
-        switch (t.kind) {
-            case Tok::Number: {
-                tree_.numbers.push_back(t.number);
-                lex_.advance();
-                return leaf(NodeKind::Number, at, static_cast<std::uint32_t>(tree_.numbers.size() - 1));
-            }
-            case Tok::Text: {
-                const std::uint32_t text = addText(t.text);
-                lex_.advance();
-                return leaf(NodeKind::Text, at, text);
-            }
-            case Tok::Name: {
-                if (t.name == "end") {
-                    if (subscripts_ == 0) refuse(at, "`end` stands for the last index only inside x(...) or x{...}");
-                    lex_.advance();
-                    return leaf(NodeKind::End, at, 0);
-                }
-                const std::uint32_t name = addText(std::string(t.name));
-                lex_.advance();
-                return leaf(NodeKind::Name, at, name);
-            }
-            case Tok::LParen: {
-                lex_.advance();
-                const std::uint32_t inner = expression();
-                if (cur().kind == Tok::End) refuse(at, "unclosed '('");
-                expect(Tok::RParen, "')'");
-                return add(NodeKind::Paren, at, Op::None, {inner});
-            }
-            case Tok::LBracket: return brackets(']');
-            case Tok::LBrace: return brackets('}');
-            default: refuseExpected("a value");
-        }
-    }
-
-    // At '[' or '{': rows split by ';', elements by ',' (or a blank).
-    std::uint32_t brackets(char close) {
-        const Pos open = cur().pos;
-        const bool cell = close == '}';
-        const Tok closeTok = cell ? Tok::RBrace : Tok::RBracket;
-        lex_.advance();
-        std::vector<std::uint32_t> rows;
-        std::size_t elements = 0;
-        if (cur().kind != closeTok) {
-            std::vector<std::uint32_t> row;
-            Pos rowPos = cur().pos;
-            for (;;) {
-                if (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon || cur().kind == closeTok)
-                    refuse(cur().pos, "expected a value before " + describe(cur()));
-                if (cur().kind == Tok::End) refuse(open, std::string("unclosed '") + (cell ? '{' : '[') + "'");
-                const std::uint32_t e = expression();
-                row.push_back(e);
-                // Count as they are read: a cell holds one element per entry,
-                // a matrix at least one per number.
-                if (cell || tree_.nodes[e].kind == NodeKind::Number) ++elements;
-                if (elements > maxElements_)
-                    refuse(open, std::string(cell ? "the cell array" : "the matrix") + " would hold " +
-                                     std::to_string(elements) + " or more elements, more than --max-elements (" +
-                                     std::to_string(maxElements_) + ")");
-                const Tok t = cur().kind;
-                if (t == Tok::Comma) {
-                    lex_.advance();
-                    continue;
-                }
-                if (t == Tok::Semicolon || t == closeTok) {
-                    rows.push_back(add(NodeKind::Row, rowPos, Op::None, row));
-                    row.clear();
-                    lex_.advance();
-                    if (t == closeTok) break;
-                    rowPos = cur().pos;
-                    continue;
-                }
-                if (t == Tok::End) refuse(open, std::string("unclosed '") + (cell ? '{' : '[') + "'");
-                refuseExpected(std::string("',', ';' or '") + close + "'");
-            }
-        } else {
-            lex_.advance();
-        }
-        return add(cell ? NodeKind::Cell : NodeKind::Matrix, open, Op::None, rows);
-    }
-};
-
 }  // namespace
+
+Tree Parser::run() {
+    while (cur().kind != Tok::End) {
+        if (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon) {
+            lex_.advance();  // an empty statement
+            continue;
+        }
+        statement();
+    }
+    return std::move(tree_);
+}
+
+// What a token is called in a reason: the character it starts with.
+std::string Parser::describe(const Token& t) const {
+    if (t.kind == Tok::End) return "the end of the text";
+    const std::string& line = lines_[t.pos.line - firstLine_];
+    const std::size_t at = t.pos.column - 1;
+    if (t.kind == Tok::Comma && (at >= line.size() || line[at] != ',')) return "a blank between values";
+    return at < line.size() ? describeChar(line[at]) : "the end of the text";
+}
+
+std::uint32_t Parser::add(NodeKind kind, Pos pos, Op op, const std::vector<std::uint32_t>& kids) {
+    Node n;
+    n.kind = kind;
+    n.op = op;
+    n.pos = pos;
+    n.first = static_cast<std::uint32_t>(tree_.kids.size());
+    n.count = static_cast<std::uint32_t>(kids.size());
+    std::size_t depth = 0;
+    for (std::uint32_t k : kids) depth = std::max<std::size_t>(depth, tree_.nodes[k].depth);
+    if (depth + 1 > kMaxDepth) refuse(pos, "an expression nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    n.depth = static_cast<std::uint16_t>(depth + 1);
+    tree_.kids.insert(tree_.kids.end(), kids.begin(), kids.end());
+    tree_.nodes.push_back(n);
+    return static_cast<std::uint32_t>(tree_.nodes.size() - 1);
+}
+
+void Parser::statement() {
+    Statement s;
+    s.pos = cur().pos;
+    const Tok after = lex_.lookahead().kind;
+    if (cur().kind == Tok::Name && after == Tok::Assign) {
+        s.kind = Statement::Kind::Assign;
+        s.name = std::string(cur().name);
+        if (s.name == "end") refuse(s.pos, "`end` cannot be assigned to");
+        lex_.advance();
+        lex_.advance();
+        s.expr = expression();
+    } else if (isName(cur(), "clear") &&
+               (after == Tok::Name || after == Tok::End || after == Tok::Comma || after == Tok::Semicolon)) {
+        s.kind = Statement::Kind::Clear;
+        lex_.advance();
+        for (; cur().kind == Tok::Name; lex_.advance())
+            if (cur().name != "all" && cur().name != "variables") s.names.emplace_back(cur().name);
+    } else {
+        s.expr = expression();
+        if (cur().kind == Tok::Assign)
+            refuse(cur().pos, "only a name can be assigned to (NAME = value); parts of a variable cannot");
+    }
+    if (cur().kind == Tok::Semicolon) {
+        s.shown = false;
+        lex_.advance();
+    } else if (cur().kind == Tok::Comma) {
+        lex_.advance();
+    } else if (cur().kind != Tok::End) {
+        refuse(cur().pos, "unexpected " + describe(cur()) + " after the statement");
+    }
+    tree_.statements.push_back(std::move(s));
+}
+
+std::uint32_t Parser::subexpression(std::uint8_t limit) {
+    Level level(*this, cur().pos);
+    std::uint32_t left;
+    const Tok t = cur().kind;
+    if (t == Tok::Minus || t == Tok::Plus || t == Tok::Not) {
+        const Pos at = cur().pos;
+        lex_.advance();
+        const std::uint32_t operand = subexpression(kUnaryPriority);
+        Node& n = tree_.nodes[operand];
+        // A signed number stays one literal, so -9223372036854775808 is exact.
+        if (t != Tok::Not && n.kind == NodeKind::Number) {
+            NumberLiteral& lit = tree_.numbers[n.first];
+            if (t == Tok::Minus) {
+                lit.value = -lit.value;
+                lit.negative = !lit.negative;
+            }
+            n.pos = at;
+            left = operand;
+        } else {
+            left = add(NodeKind::Unary, at, t == Tok::Minus ? Op::Minus : t == Tok::Plus ? Op::Plus : Op::Not,
+                       {operand});
+        }
+    } else {
+        left = postfix();
+    }
+    bool openRange = false;  // left is an a:b that a second ':' extends
+    for (;;) {
+        const BinaryOperator* b = binaryOperator(cur().kind);
+        if (b == nullptr || b->left <= limit) break;
+        const Pos at = cur().pos;
+        lex_.advance();
+        const std::uint32_t right = subexpression(b->right);
+        if (b->op != Op::None) {
+            left = add(NodeKind::Binary, at, b->op, {left, right});
+            openRange = false;
+        } else if (openRange) {
+            const Node& r = tree_.nodes[left];
+            left = add(NodeKind::Range, r.pos, Op::None, {tree_.kid(r, 0), tree_.kid(r, 1), right});
+            openRange = false;
+        } else {
+            left = add(NodeKind::Range, at, Op::None, {left, right});
+            openRange = true;
+        }
+    }
+    return left;
+}
+
+std::uint32_t Parser::postfix() {
+    std::uint32_t e = primary();
+    for (;;) {
+        const Tok t = cur().kind;
+        const Pos at = cur().pos;
+        if (t == Tok::LParen || t == Tok::LBrace) {
+            const NodeKind target = tree_.nodes[e].kind;
+            if (target != NodeKind::Name && target != NodeKind::CellIndex)
+                refuse(at, "only a variable can be indexed, not a value in parentheses");
+            e = subscripts(e, t == Tok::LParen ? NodeKind::Index : NodeKind::CellIndex);
+        } else if (t == Tok::Quote || t == Tok::DotQuote) {
+            lex_.advance();
+            e = add(NodeKind::Postfix, at, t == Tok::Quote ? Op::CTranspose : Op::Transpose, {e});
+        } else if (t == Tok::Dot) {
+            refuse(at, "fields (x.name) are not part of hxhost's language");
+        } else {
+            return e;
+        }
+    }
+}
+
 
 Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements) {
     Parser p(lines, firstLine, maxElements);
