@@ -103,11 +103,12 @@ bool Interpreter::State::runPending(const EventSink& sink) {
     }
     for (const Statement& s : tree.statements) {
         try {
-            if (!run(tree, s, line, sink)) return false;
+            // A statement's line is the one it starts on.
+            if (!run(tree, s, s.pos.line, sink)) return false;
         } catch (const Refusal& r) {
-            return sink(refusedEvent(line, r));
+            return sink(refusedEvent(s.pos.line, r));
         } catch (const std::bad_alloc&) {
-            return sink(refusedEvent(line, Refusal{s.pos, "not enough memory for this statement's arrays"}));
+            return sink(refusedEvent(s.pos.line, Refusal{s.pos, "not enough memory for this statement's arrays"}));
         }
     }
     return true;

@@ -39,7 +39,7 @@ TEST(Statements, SeparatorsCommentsAndContinuations) {
     ASSERT_EQ(kinds(r), "SSCCS");
     EXPECT_EQ(r[0].text, "a = 1\n");
     EXPECT_EQ(r[1].text, "c = 3\n");
-    EXPECT_EQ(r[2].line, 5u);  // a continued statement is on its first line
+    EXPECT_EQ(r[2].line, 7u);  // argvet(d) starts on the last of the continued lines
     EXPECT_EQ(r[2].arguments[0]->numberOfElements(), 3u);
     EXPECT_EQ(r[3].arguments.size(), 1u);
     EXPECT_EQ(r[4].text, "100% sure\n");
@@ -153,6 +153,21 @@ TEST(Statements, ValuesShowAsTheHostShowsThem) {
         ASSERT_EQ(kinds(r), "S") << c.line << ": " << (r.empty() ? "" : r[0].text);
         EXPECT_EQ(r[0].text, c.text) << c.line;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Statements, EachStatementIsOnTheLineItStartsOn) {
+    auto r = run({"a = [1, ...", "  2]; argvet(a)", "argvet(a, ...", "  a)"});
+    ASSERT_EQ(kinds(r), "CC");
+    EXPECT_EQ(r[0].line, 2u);
+    EXPECT_EQ(r[1].line, 3u);
+    r = run({"a = 1; argvet(a, ...", "  b)"});
+    ASSERT_EQ(kinds(r), "R");
+    EXPECT_EQ(r[0].line, 1u);
+    EXPECT_EQ(r[0].refusedLine, 2u);
 }
 
 }  // namespace
