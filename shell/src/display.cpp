@@ -115,9 +115,15 @@ std::string cellBody(const Array& a) {
     return s;
 }
 
+// disp(...) shows neither the name nor the summary line.
 std::string header(const std::string& name, const std::string& summary) {
-    if (name.empty()) return summary.empty() ? "" : summary + "\n\n";
+    if (name.empty()) return "";
     return name + " =\n\n" + (summary.empty() ? "" : summary + "\n\n");
+}
+
+// A value shown by its summary line alone, by disp(...) too.
+std::string alone(const std::string& name, const std::string& summary) {
+    return name.empty() ? summary + "\n" : header(name, summary);
 }
 
 std::string numericDisplay(const std::string& name, const Array& a) {
@@ -137,7 +143,9 @@ std::string numericDisplay(const std::string& name, const Array& a) {
     const std::vector<double> im = toDoubles(a, true);
     std::vector<double> all = re;
     if (a.isComplex()) all.insert(all.end(), im.begin(), im.end());
-    const Style style = styleOf(all, integerClass);
+    Style style = styleOf(all, integerClass);
+    // Complex values keep their decimals even when whole, as the host shows them.
+    if (a.isComplex() && !integerClass && style == Style::Integer) style = Style::Fixed;
     std::vector<std::string> cells(n);
     std::size_t widest = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -196,11 +204,11 @@ std::string displayValue(const std::string& name, const Array& a) {
     }
     if (c == hxCELL_CLASS) {
         if (a.numberOfElements() == 0) return header(name, "  " + sizeText(d) + " empty cell array");
-        if (d.size() != 2) return header(name, "  " + sizeText(d) + " cell array");
+        if (d.size() != 2) return alone(name, "  " + sizeText(d) + " cell array");
         return header(name, "  " + sizeText(d) + " cell array") + cellBody(a) + (name.empty() ? "" : "\n");
     }
-    if (c == hxSTRUCT_CLASS) return header(name, "  struct with no fields.");
-    if (!isPlainArray(a)) return header(name, "  " + sizeText(d) + " " + a.className() + " object");
+    if (c == hxSTRUCT_CLASS) return alone(name, "  struct with no fields.");
+    if (!isPlainArray(a)) return alone(name, "  " + sizeText(d) + " " + a.className() + " object");
     return numericDisplay(name, a);
 }
 

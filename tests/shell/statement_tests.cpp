@@ -83,10 +83,14 @@ TEST(Statements, ClearAnsAndDisp) {
     r = run({"3 + 4;", "ans * 2"});
     ASSERT_EQ(kinds(r), "S");
     EXPECT_EQ(r[0].text, "ans = 14\n");
-    r = run({"disp([1 2; 3 4])", "disp(int8(5))", "disp({})"});
-    ASSERT_EQ(kinds(r), "SSS");
+    r = run({"disp([1 2; 3 4])", "disp(int8([5 6]))", "disp({1, 'a'})", "disp('text')", "disp(struct())"});
+    ASSERT_EQ(kinds(r), "SSSSS");
     EXPECT_EQ(r[0].name, "");
     EXPECT_EQ(r[0].text, "     1     2\n     3     4\n");
+    EXPECT_EQ(r[1].text, "   5   6\n");
+    EXPECT_EQ(r[2].text, "    {[1]}    {'a'}\n");
+    EXPECT_EQ(r[3].text, "text\n");
+    EXPECT_EQ(r[4].text, "  struct with no fields.\n");
 }
 
 TEST(Statements, TheSinkCanStopTheLine) {
@@ -132,7 +136,8 @@ TEST(Statements, ValuesShowAsTheHostShowsThem) {
         {"x = [0 0.5 NaN Inf]", "x =\n\n         0    0.5000       NaN       Inf\n\n"},
         {"x = []", "x =\n\n     []\n\n"},
         {"x = zeros(1, 0)", "x =\n\n  1\xC3\x97" "0 empty double array\n\n"},
-        {"x = 3 + 4i", "x = 3 + 4i\n"},
+        {"x = 3 + 4i", "x = 3.0000 + 4.0000i\n"},
+        {"x = [1+2i, 3-4i]", "x =\n\n   1.0000 + 2.0000i   3.0000 - 4.0000i\n\n"},
         {"x = 1.5 - 2i", "x = 1.5000 - 2.0000i\n"},
         {"x = true", "x =\n\n  logical\n\n   1\n\n"},
         {"x = [true false]", "x =\n\n  1\xC3\x97" "2 logical array\n\n   1   0\n\n"},
