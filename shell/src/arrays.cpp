@@ -129,16 +129,13 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
 
 namespace {
 
-// The positions, 0-based, that one subscript picks along an extent.
+// The positions, 0-based, that one subscript picks along an extent; not
+// for ':', which picks all of an extent that may be far larger than any
+// array (zeros(0, 1e12)).
 std::vector<std::size_t> positionsOf(const Value* sub, std::size_t extent, Pos pos, std::size_t which,
                                      std::size_t count) {
     std::vector<std::size_t> out;
     const std::string where = count == 1 ? "" : " in subscript " + std::to_string(which + 1);
-    if (sub == nullptr || !sub->array) {
-        out.resize(extent);
-        for (std::size_t i = 0; i < extent; ++i) out[i] = i;
-        return out;
-    }
     const Array& a = *sub->array;
     if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS)
         refuse(pos, "a subscript must be numbers or a logical mask, not " + a.className());
@@ -179,6 +176,7 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
     const Dims& d = target.dims();
     const std::size_t k = subs.size();
     std::vector<std::vector<std::size_t>> picks;
+    std::vector<std::size_t> counts;  // of each subscript's picks; ':' picks its whole extent
     std::vector<std::size_t> strides;
     std::size_t stride = 1;
     for (std::size_t j = 0; j < k; ++j) {
@@ -188,13 +186,14 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
         } else if (j + 1 == k) {
             for (std::size_t m = j + 1; m < d.size(); ++m) extent *= d[m];
         }
-        picks.push_back(positionsOf(subs[j].array ? &subs[j] : nullptr, extent, subPos[j], j, k));
+        picks.push_back(subs[j].array ? positionsOf(&subs[j], extent, subPos[j], j, k) : std::vector<std::size_t>());
+        counts.push_back(subs[j].array ? picks.back().size() : extent);
         strides.push_back(stride);
         stride *= extent;
     }
     Dims r;
     if (k == 1) {
-        const std::size_t n = picks[0].size();
+        const std::size_t n = counts[0];
         const Array* sub = subs[0].array.get();
         if (sub == nullptr) {
             r = Dims{n, 1};
@@ -206,7 +205,7 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
             r = sub->dims();
         }
     } else {
-        for (const auto& p : picks) r.push_back(p.size());
+        r = counts;
         r = normalDims(r);
     }
     const std::size_t count = checkedCount(r, pos);
@@ -225,7 +224,7 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
     const std::size_t size = target.elementSize();
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t from = 0;
-        for (std::size_t j = 0; j < k; ++j) from += picks[j][at[j]] * strides[j];
+        for (std::size_t j = 0; j < k; ++j) from += (subs[j].array ? picks[j][at[j]] : at[j]) * strides[j];
         if (cls == hxCELL_CLASS) {
             if (const Array* e = target.cellEntry(from)) {
                 budget.spend(deepCount(*e), pos);
@@ -239,7 +238,7 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
                             static_cast<const char*>(src.imagData()) + from * size, size);
         }
         for (std::size_t j = 0; j < k; ++j) {
-            if (++at[j] < picks[j].size()) break;
+            if (++at[j] < counts[j]) break;
             at[j] = 0;
         }
     }

@@ -289,6 +289,8 @@ TEST(Language, Subscripts) {
         {{"x = reshape(1:8, 2, 2, 2);", "x(2, 1, 2)"}, "double", {1, 1}, {6}},
         {{"x = reshape(1:8, 2, 2, 2);", "x(:, :, 2)"}, "double", {2, 2}, {5, 6, 7, 8}},
         {{"x = reshape(1:8, 2, 2, 2);", "x(2, end)"}, "double", {1, 1}, {8}},  // the last subscript spans the rest
+        {{"x = zeros(0, 1e12);", "x(:, :)"}, "double", {0, 1000000000000}, {}},  // ':' is never listed out
+        {{"x = zeros(0, 1e12);", "x(:, [])"}, "double", {0, 0}, {}},
         {{"c = {1, 'two', [3 4]};", "c{3}"}, "double", {1, 2}, {3, 4}},
         {{"c = {1, 'two', [3 4]};", "c{end}(2)"}, "double", {1, 1}, {4}},
         {{"c = {1, 'two', [3 4]};", "c{2}"}, "char", {1, 3}, {'t', 'w', 'o'}},
