@@ -197,7 +197,7 @@ Value convert(const Value& v, hxClassID to, Budget& budget, Pos pos, const std::
     const Array& a = *v.array;
     if (!isPlainArray(a)) {
         if (a.isSparse()) refuse(pos, what + "(...) takes a full array, not a sparse one; apply sparse(...) last");
-        refuse(pos, what + "(...) takes a numeric, logical or char array, not " + a.className());
+        refuse(pos, what + "(...) takes a numeric, logical or char array, not " + excerpt(a.className()));
     }
     const std::size_t n = a.numberOfElements();
     if (to == hxLOGICAL_CLASS) {
@@ -224,7 +224,7 @@ hxClassID arithmeticClass(const Array& a, const Array& b, Pos pos, const char* o
     for (const Array* x : {&a, &b}) {
         if (x->isSparse()) refuse(pos, std::string(op) + " does not take sparse arrays in hxhost");
         if (!isPlainArray(*x))
-            refuse(pos, std::string(op) + " takes numeric, logical or char values, not " + x->className());
+            refuse(pos, std::string(op) + " takes numeric, logical or char values, not " + excerpt(x->className()));
     }
     const hxClassID ca = a.storedClassId();
     const hxClassID cb = b.storedClassId();
@@ -247,7 +247,7 @@ hxClassID concatClass(const std::vector<const Array*>& parts, Pos pos) {
             continue;
         }
         if (p->isSparse()) refuse(pos, "sparse arrays cannot be concatenated in hxhost; apply sparse(...) last");
-        if (!isPlainArray(*p)) refuse(pos, "a " + p->className() + " cannot be concatenated with [ ]");
+        if (!isPlainArray(*p)) refuse(pos, "a " + excerpt(p->className()) + " cannot be concatenated with [ ]");
         if (isIntegerClass(c) && integer == hxUNKNOWN_CLASS) integer = c;  // the leftmost wins
         anyChar = anyChar || c == hxCHAR_CLASS;
         anySingle = anySingle || c == hxSINGLE_CLASS;

@@ -111,7 +111,7 @@ Value Evaluator::call(const Node& n, const std::string& id) {
     if (id == "argvet") refuse(n.pos, "argvet(...) gives no value; call it as a statement of its own");
     if (id == "disp") refuse(n.pos, "disp(...) gives no value; call it as a statement of its own");
     const Builder* b = findBuilder(id);
-    if (b == nullptr) refuse(n.pos, "`" + id + "` is neither a variable nor a function hxhost knows");
+    if (b == nullptr) refuse(n.pos, "`" + excerpt(id) + "` is neither a variable nor a function hxhost knows");
     std::vector<Value> args;
     std::vector<Pos> argPos;
     if (n.kind == NodeKind::Index) {
@@ -153,7 +153,7 @@ Value Evaluator::cellIndex(const Node& n) {
     if (target.kind == NodeKind::Name && variables_.count(tree_.text(target)) != 0) {
         cellArray = variables_.at(tree_.text(target)).get();
     } else if (target.kind == NodeKind::Name) {
-        refuse(target.pos, "`" + tree_.text(target) + "` is not a variable, so it has no entries to take with { }");
+        refuse(target.pos, "`" + excerpt(tree_.text(target)) + "` is not a variable, so it has no entries to take with { }");
     } else {
         holder = eval(tree_.kid(n, 0));
         cellArray = holder.array.get();

@@ -34,7 +34,10 @@ Event refusedEvent(std::size_t line, const Refusal& r) {
     e.line = line;
     e.refusedLine = r.pos.line;
     e.column = r.pos.column;
-    e.reason = r.reason;
+    // Reasons quote short pieces; a class name made with object(...) may
+    // still be long, so no reason passes a few hundred bytes.
+    constexpr std::size_t kLongest = 300;
+    e.reason = r.reason.size() <= kLongest ? r.reason : r.reason.substr(0, kLongest) + "...";
     return e;
 }
 
@@ -61,7 +64,7 @@ bool Interpreter::State::run(const Tree& tree, const Statement& s, std::size_t l
         case Statement::Kind::Assign: {
             for (const char* fn : {"argvet", "disp"})
                 if (ev.isCallOf(s.expr, fn))
-                    refuse(tree.node(s.expr).pos, std::string(fn) + "(...) gives no value, so `" + s.name +
+                    refuse(tree.node(s.expr).pos, std::string(fn) + "(...) gives no value, so `" + excerpt(s.name) +
                                                       " = ...` has nothing to assign");
             Value v = ev.eval(s.expr);
             ArrayPtr& slot = variables[s.name];

@@ -95,9 +95,11 @@ TEST(Parser, RefusalsQuoteAShortPiece) {
         refusalOf("argvet(" + digits + "e999)"),
         refusalOf("argvet(" + digits + "x)"),
         refusalOf("zeros(1, " + std::string(400000, '9') + ")"),
+        refusalOf(std::string(100000, 'n') + "(1)"),
+        refusalOf("argvet(double(object('" + std::string(100000, 'c') + "', 1)))"),
     };
     for (const std::string& r : reasons) {
-        EXPECT_LT(r.size(), 160u) << r.substr(0, 200);
+        EXPECT_LT(r.size(), 330u) << r.substr(0, 200);
         EXPECT_NE(r.find("..."), std::string::npos) << r.substr(0, 200);
     }
 }
