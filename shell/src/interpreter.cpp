@@ -20,6 +20,7 @@ struct Interpreter::State {
     Variables variables;
     std::vector<std::string> pending;  // lines of a statement group not yet complete
     std::size_t firstLine = 0;
+    LineState carried;  // what the last pending line's "..." left
 
     // Runs one statement; false when sink asked to stop.
     bool run(const Tree& tree, const Statement& s, std::size_t line, const EventSink& sink);
@@ -124,9 +125,12 @@ bool Interpreter::feedLine(std::string_view line, std::size_t lineNumber, const 
     const std::size_t first = line.find_first_not_of(" \t");
     if (first != std::string_view::npos && line[first] == '#') return true;
     if (first == std::string_view::npos && state_->pending.empty()) return true;
-    if (state_->pending.empty()) state_->firstLine = lineNumber;
+    if (state_->pending.empty()) {
+        state_->firstLine = lineNumber;
+        state_->carried = LineState{};
+    }
     state_->pending.emplace_back(line);
-    if (endsInContinuation(state_->pending, state_->firstLine)) return true;
+    if (continuesAfter(state_->pending.back(), lineNumber, &state_->carried)) return true;
     return state_->runPending(sink);
 }
 

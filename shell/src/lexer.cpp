@@ -94,7 +94,13 @@ bool endsValue(Tok t) {
     }
 }
 
-Lexer::Lexer(const std::vector<std::string>& lines, std::size_t firstLine) : lines_(lines), firstLine_(firstLine) {
+Lexer::Lexer(const std::vector<std::string>& lines, std::size_t firstLine, const LineState* from)
+    : lines_(lines), firstLine_(firstLine) {
+    if (from != nullptr) {
+        open_ = from->open;
+        valueBefore_ = from->valueBefore;
+        blankBefore_ = true;  // the "..." before counts as a blank
+    }
     current_ = scan();
 }
 

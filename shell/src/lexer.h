@@ -44,17 +44,26 @@ struct Token {
     NumberLiteral number;   // Number
 };
 
+// What the lexer carries from one line to the next across a "...": the
+// brackets open and whether a value came last.
+struct LineState {
+    std::vector<char> open;
+    bool valueBefore = false;
+};
+
 class Lexer {
 public:
     // lines: the physical lines of the statement; firstLine: the number of
-    // lines[0]. The lines must outlive the lexer.
-    Lexer(const std::vector<std::string>& lines, std::size_t firstLine);
+    // lines[0]. The lines must outlive the lexer. from: the state a "..."
+    // on the line before left, for a lexer that starts mid-statement.
+    Lexer(const std::vector<std::string>& lines, std::size_t firstLine, const LineState* from = nullptr);
 
     const Token& current() const { return current_; }
     const Token& lookahead();  // the token after current
     void advance();
     // After End: the last line ended in "...", so the statement goes on.
     bool continues() const { return continues_; }
+    LineState state() const { return LineState{open_, valueBefore_}; }
 
 private:
     Token scan();

@@ -188,10 +188,12 @@ Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, st
     return p.run();
 }
 
-bool endsInContinuation(const std::vector<std::string>& lines, std::size_t firstLine) {
+bool continuesAfter(const std::string& line, std::size_t lineNumber, LineState* state) {
+    const std::vector<std::string> lines{line};
     try {
-        Lexer lex(lines, firstLine);
+        Lexer lex(lines, lineNumber, state);
         while (lex.current().kind != Tok::End) lex.advance();
+        if (lex.continues()) *state = lex.state();
         return lex.continues();
     } catch (const Refusal&) {
         return false;  // the parser will refuse it with the same reason

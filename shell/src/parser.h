@@ -23,7 +23,10 @@ constexpr std::size_t kMaxDepth = 512;
 // they are read. Throws Refusal.
 Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements);
 
-// True when the last of lines ends in "...", outside any text or comment.
-bool endsInContinuation(const std::vector<std::string>& lines, std::size_t firstLine);
+// True when line ends in "...", outside any text or comment; *state holds
+// what the line before left (empty for a statement's first line) and,
+// when the line continues, what this one leaves for the next. Each line is
+// read once, however many a statement spans.
+bool continuesAfter(const std::string& line, std::size_t lineNumber, LineState* state);
 
 }  // namespace hxshell

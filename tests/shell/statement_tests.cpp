@@ -176,3 +176,18 @@ TEST(Statements, EachStatementIsOnTheLineItStartsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each line of a long continued statement is read once as it comes.
+TEST(Statements, ALongContinuedStatement) {
+    std::vector<std::string> lines{"x = [1, ..."};
+    for (int i = 0; i < 20000; ++i) lines.push_back("  'a' == 'a', ... a quote in a comment: '");
+    lines.push_back("  1]");
+    auto r = run(lines);
+    ASSERT_EQ(kinds(r), "S");
+    EXPECT_EQ(r[0].value->numberOfElements(), 20002u);
+    EXPECT_EQ(r[0].value->className(), "double");
+}
+
+}  // namespace
