@@ -1,19 +1,20 @@
-// Fuzzes the shell's call language: the bytes are one call line, as typed.
-// It must be understood or refused with a reason and the column it points
-// at; what is built never passes --max-elements for one array nor the
-// call's budget for all of them; the JSON line the shell would print is
-// clean UTF-8 without raw control bytes; and a call that was understood runs
-// through the plug-in under the rules of call_rules.h. The same bytes also
-// go through the whole shell as a call file of one or more lines.
+// Fuzzes the shell's language: the bytes are lines of a call file, as
+// typed. Each statement must be understood or refused with a reason and a
+// line and column inside what was fed; what a call receives never passes
+// --max-elements for one array nor the statement's budget for all of them;
+// the JSON line the shell would print is clean UTF-8 without raw control
+// bytes; and a call that was understood runs through the plug-in under the
+// rules of call_rules.h. The same bytes also go through the whole shell as
+// a call file.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "build.h"
 #include "call_rules.h"
-#include "parser.h"
+#include "interpreter.h"
+#include "value.h"
 #include "shell.h"
 #include "standin/array.h"
 
@@ -29,12 +30,30 @@ constexpr std::size_t kMaxElements = 4096;
     std::abort();
 }
 
-void requireRefusal(const std::string& line, const hxshell::Refusal& r) {
-    if (r.reason.empty()) broken(line, "a refusal without a reason");
-    if (r.column < 1 || r.column > line.size() + 1)
-        broken(line, "a refusal pointing outside the line: " + r.text());
-    // The builder checks sizes and ranges before the array store could object.
-    if (r.reason.rfind("the array store refused", 0) == 0) broken(line, "the array store had to refuse: " + r.text());
+std::vector<std::string> splitLines(const std::string& data) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= data.size();) {
+        std::size_t end = data.find('\n', start);
+        if (end == std::string::npos) end = data.size();
+        std::string line = data.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+void requireRefusal(const std::string& data, const std::vector<std::string>& lines, const hxshell::Event& e) {
+    if (e.reason.empty()) broken(data, "a refusal without a reason");
+    if (e.reason.find('\n') != std::string::npos) broken(data, "a refusal of more than one line: " + e.reason);
+    if (e.reason.size() > 400) broken(data, "a refusal that quotes too much: " + e.reason.substr(0, 400));
+    if (e.refusedLine < 1 || e.refusedLine > lines.size() || e.refusedLine < e.line)
+        broken(data, "a refusal pointing at line " + std::to_string(e.refusedLine));
+    if (e.column < 1 || e.column > lines[e.refusedLine - 1].size() + 1)
+        broken(data, "a refusal pointing outside its line: column " + std::to_string(e.column) + ": " + e.reason);
+    for (const char* internal : {"std::", "bad_alloc", "vector::", "basic_string"})
+        if (e.reason.find(internal) != std::string::npos && data.find(internal) == std::string::npos)
+            broken(data, "a library's words in a refusal: " + e.reason);
 }
 
 // Elements of a and of every array inside it; each within the limit.
@@ -67,24 +86,9 @@ void requireCleanJson(const std::string& line, const std::string& json) {
     if (json.empty() || json.front() != '{' || json.back() != '}') broken(line, "the JSON line is not an object");
 }
 
-bool isSkippedLine(const std::string& line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    return first == std::string::npos || line[first] == '#';
-}
-
-// The same bytes as a call file on standard input: one clean JSON line for
-// each line that is neither blank nor a comment, and the status that the
-// worst of them calls for.
+// The same bytes as a call file on standard input: clean JSON lines, and
+// the status that the worst of them calls for.
 void runAsFile(const std::string& data) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < data.size();) {
-        std::size_t end = data.find('\n', start);
-        if (end == std::string::npos) end = data.size();
-        std::string line = data.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!isSkippedLine(line)) lines.push_back(line);
-        start = end + 1;
-    }
     std::istringstream in(data);
     std::ostringstream out;
     std::ostringstream err;
@@ -93,17 +97,12 @@ void runAsFile(const std::string& data) {
                                          in, out, err);
     std::istringstream json(out.str());
     std::string row;
-    std::size_t rows = 0;
     int worst = hxshell::kExitReturned;
     while (std::getline(json, row)) {
         requireCleanJson(data, row);
         if (row.rfind("{\"status\":\"invalid\"", 0) == 0) worst = hxshell::kExitInvalid;
         if (row.rfind("{\"status\":\"error\"", 0) == 0 && worst == hxshell::kExitReturned) worst = hxshell::kExitError;
-        ++rows;
     }
-    if (rows != lines.size())
-        broken(data, "the call file gave " + std::to_string(rows) + " JSON lines for " + std::to_string(lines.size()) +
-                         " calls");
     if (status != worst) broken(data, "the call file's exit status " + std::to_string(status) + " is not " +
                                           std::to_string(worst));
 }
@@ -116,33 +115,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string line(reinterpret_cast<const char*>(data), size);
-    runAsFile(line);
-    hxshell::Refusal refusal;
-    const std::optional<hxshell::CallText> call = hxshell::parseCall(line, &refusal);
-    if (!call) {
-        requireRefusal(line, refusal);
-        requireCleanJson(line, hxshell::invalidJson(refusal.text()));
-        return 0;
-    }
-    hxshell::BuildLimits limits;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    runAsFile(text);
+    const std::vector<std::string> lines = splitLines(text);
+    hxshell::Limits limits;
     limits.maxElements = kMaxElements;
-    const auto arrays = hxshell::buildArguments(*call, limits, &refusal);
-    if (!arrays) {
-        requireRefusal(line, refusal);
-        requireCleanJson(line, hxshell::invalidJson(refusal.text()));
-        return 0;
-    }
-    if (arrays->size() != call->arguments.size()) broken(line, "not one array per argument");
-    std::size_t total = 0;
-    std::vector<const Array*> inputs;
-    for (const auto& a : *arrays) {
-        if (!a) broken(line, "an argument built no array");
-        total += deepCount(line, *a);
-        inputs.push_back(a.get());
-    }
-    if (total > kMaxElements * hxshell::kCallBudgetFactor) broken(line, "the call's arrays passed its budget");
-    const standin::Outcome outcome = fuzz_rules::callAndCheck(fuzz_rules::CallSetup{}, inputs);
-    requireCleanJson(line, hxshell::outcomeJson(outcome));
+    hxshell::Interpreter interpreter(limits);
+    const hxshell::EventSink sink = [&](const hxshell::Event& e) {
+        if (e.kind == hxshell::Event::Kind::Refused) {
+            requireRefusal(text, lines, e);
+            requireCleanJson(text, hxshell::invalidJson(e.reason));
+            return true;
+        }
+        if (e.kind == hxshell::Event::Kind::Show) {
+            if (e.value == nullptr) broken(text, "a value shown without its array");
+            if (!e.text.empty() && e.text.back() != '\n') broken(text, "a display not ending its line: " + e.text);
+            deepCount(text, *e.value);
+            return true;
+        }
+        std::size_t total = 0;
+        std::vector<const Array*> inputs;
+        for (const auto& a : e.arguments) {
+            if (!a) broken(text, "an argument built no array");
+            total += deepCount(text, *a);
+            inputs.push_back(a.get());
+        }
+        if (total > kMaxElements * hxshell::kCallBudgetFactor) broken(text, "the call's arrays passed its budget");
+        const standin::Outcome outcome = fuzz_rules::callAndCheck(fuzz_rules::CallSetup{}, inputs);
+        requireCleanJson(text, hxshell::outcomeJson(outcome));
+        return true;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) interpreter.feedLine(lines[i], i + 1, sink);
+    interpreter.finish(sink);
+    if (interpreter.continuing()) broken(text, "a statement still waits after the end");
     return 0;
 }

@@ -1,70 +1,32 @@
-// The call language of hxhost: a hand-written lexer and recursive-descent
-// parser that turns one line such as "argvet([1 2], {'double'}, {}, 'f',
-// 'x', 1)" into a syntax tree. Nothing is built here; names are resolved
-// and sizes checked by the builder.
+// The parser of the call language: one line, with its continuations, into a
+// syntax tree of statements. Expressions are read by precedence climbing
+// over one table of operator priorities; nothing is evaluated here.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "syntax.h"
+
 namespace hxshell {
 
-// Nesting of brackets, braces and calls beyond this is refused, so no text
-// can exhaust the stack.
+// Nesting of brackets, parentheses and operators beyond this is refused, so
+// no text can exhaust the stack of the parser or of the evaluator.
 constexpr std::size_t kMaxNesting = 64;
+// The deepest tree an expression may make: long chains such as 1+1+...+1
+// nest one level per operator without any parentheses.
+constexpr std::size_t kMaxDepth = 512;
 
-// A refusal: a one-line reason and the 1-based column it points at.
-struct Refusal {
-    std::size_t column = 0;
-    std::string reason;
-    std::string text() const;  // "column C: reason"
-};
+// Parses the lines of one statement group (lines[0] is line firstLine).
+// Bracketed literals holding more than maxElements elements are refused as
+// they are read. Throws Refusal.
+Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements);
 
-// A number as written. A whole number within 64 bits, in any notation
-// ("9007199254740993", "9.007199254740993e15", "5.0"), also keeps its exact
-// magnitude, so conversions to the integer classes need not go through a
-// double; a number with a fraction is marked so, even when its double is
-// whole.
-struct NumberLiteral {
-    double value = 0;
-    bool exact = false;       // negative and magnitude hold the literal exactly
-    bool fractional = false;  // digits remain after the point once the exponent is applied
-    bool negative = false;    // the literal had a minus sign
-    std::uint64_t magnitude = 0;
-};
-
-struct Node;
-using NodeList = std::vector<Node>;
-
-struct Node {
-    enum class Kind {
-        Number,  // number
-        Matrix,  // rows of Number nodes
-        Logical, // true / false
-        Text,    // 'text' or "text"
-        Name,    // a bare name that is not a literal word
-        Call,    // name(args)
-        Cell,    // rows of any nodes
-    };
-    Kind kind = Kind::Number;
-    std::size_t column = 0;
-    NumberLiteral number;            // Number
-    bool truth = false;              // Logical
-    std::string text;                // Text: the bytes; Name and Call: the name
-    NodeList args;                   // Call
-    std::vector<NodeList> rows;      // Matrix and Cell
-};
-
-// The parsed call: argvet's arguments in order.
-struct CallText {
-    NodeList arguments;
-};
-
-// Parses one line. Returns the call, or the refusal in *refusal.
-std::optional<CallText> parseCall(const std::string& line, Refusal* refusal);
+// True when line ends in "...", outside any text or comment; *state holds
+// what the line before left (empty for a statement's first line) and,
+// when the line continues, what this one leaves for the next. Each line is
+// read once, however many a statement spans.
+bool continuesAfter(const std::string& line, std::size_t lineNumber, LineState* state);
 
 }  // namespace hxshell

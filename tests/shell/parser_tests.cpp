@@ -1,24 +1,18 @@
-// The call language's parser: which texts it accepts, the tree it makes of
-// them, and the one-line reason, with its column, for each text it refuses.
+// The call language's parser: which texts it accepts, what it reads them
+// as, and the one-line reason, with its column, for each text it refuses.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "language_support.h"
+#include "lexer.h"
 #include "parser.h"
 
 namespace {
 
-using hxshell::CallText;
-using hxshell::Node;
-using hxshell::parseCall;
-using hxshell::Refusal;
-
-std::string refusalOf(const std::string& text) {
-    Refusal r;
-    if (parseCall(text, &r)) return "accepted";
-    return r.text();
-}
+using language_test::buildArgument;
+using language_test::refusalOf;
 
 TEST(Parser, AcceptsTheLanguage) {
     const struct {
@@ -37,11 +31,19 @@ TEST(Parser, AcceptsTheLanguage) {
         {"argvet(\t1\t)", 1},
     };
     for (const auto& c : cases) {
-        Refusal r;
-        auto call = parseCall(c.text, &r);
-        ASSERT_TRUE(call.has_value()) << c.text << " -> " << r.text();
-        EXPECT_EQ(call->arguments.size(), c.arguments) << c.text;
+        auto reports = language_test::run({c.text});
+        ASSERT_EQ(reports.size(), 1u) << c.text;
+        ASSERT_EQ(reports[0].kind, hxshell::Event::Kind::Call) << c.text << " -> " << reports[0].text;
+        EXPECT_EQ(reports[0].arguments.size(), c.arguments) << c.text;
     }
+}
+
+// Texts the one-call parser refused that the language now reads.
+TEST(Parser, ReadsWhatTheOneCallParserRefused) {
+    for (const char* text : {"", "argvet", "argvet(1);;", "argvet([1-2])", "argvet([1 - 2])", "argvet(- 2)",
+                             "argvet(+2)", "argvet([true])", "argvet(['a'])", "argvet([[1]])", "argvet({zeros (2)})",
+                             "x = 1, argvet(x)", "argvet(1); argvet(2)"})
+        EXPECT_EQ(refusalOf(text), "accepted") << text;
 }
 
 TEST(Parser, RefusesWithReasonAndColumn) {
@@ -49,33 +51,23 @@ TEST(Parser, RefusesWithReasonAndColumn) {
         const char* text;
         const char* reason;
     } cases[] = {
-        {"", "column 1: expected a name, found the end of the text"},
-        {"foo(1)", "column 1: a call starts with argvet("},
-        {"argvet", "column 7: expected '(' after argvet"},
+        {"foo(1)", "column 1: `foo` is neither a variable nor a function hxhost knows"},
         {"argvet(1", "column 7: unclosed '('"},
         {"argvet(1 2)", "column 10: expected ',' or ')', found '2'"},
-        {"argvet(1 'a')", "column 10: expected ',' or ')', found a quote (')"},
+        // Outside brackets a quote after a value transposes it.
+        {"argvet(1 'a')", "column 11: expected ',' or ')', found 'a'"},
         {"argvet(1,)", "column 10: expected a value, found ')'"},
-        {"argvet(1) x", "column 11: unexpected 'x' after the call"},
-        {"argvet(1);;", "column 11: unexpected ';' after the call"},
+        {"argvet(1) x", "column 11: unexpected 'x' after the statement"},
         {"argvet([1 2", "column 8: unclosed '['"},
         {"argvet({1", "column 8: unclosed '{'"},
         {"argvet('abc)", "column 8: unclosed text: no closing '"},
         {"argvet(\"abc)", "column 8: unclosed text: no closing \""},
-        {"argvet([1 2; 3])", "column 14: ragged rows: row 2 has 1 element, row 1 has 2 elements"},
-        {"argvet({1; 2 3})", "column 12: ragged rows: row 2 has 2 elements, row 1 has 1 element"},
+        {"argvet([1 2; 3])", "column 14: the rows of [ ] need the same number of columns, and 1-by-2 and 1-by-1 differ"},
+        {"argvet({1; 2 3})", "column 12: the rows of { } differ: row 2 has 2 entries, row 1 has 1"},
         {"argvet([1,,2])", "column 11: expected a value before ','"},
         {"argvet([1;])", "column 11: expected a value before ']'"},
-        {"argvet([;1])", "column 9: expected a number, found ';'"},
-        {"argvet([1-2])", "column 10: expected ',', ';' or ']', found '-'"},
-        {"argvet([1 - 2])", "column 11: a minus sign must be followed directly by a number"},
-        {"argvet(- 2)", "column 8: a minus sign must be followed directly by a number"},
-        {"argvet(-x)", "column 9: a minus sign must be followed directly by a number"},
-        {"argvet(+2)", "column 8: expected a value, found '+'"},
-        {"argvet([true])", "column 9: a matrix [ ] holds numbers only; use { } for other values"},
-        {"argvet(['a'])", "column 9: a matrix [ ] holds numbers only; use { } for other values"},
-        {"argvet([[1]])", "column 9: a matrix [ ] holds numbers only; use { } for other values"},
-        {"argvet({zeros (2)})", "column 15: inside [ ] and { } a call's '(' must follow its name directly"},
+        {"argvet([;1])", "column 9: expected a value before ';'"},
+        {"argvet(-x)", "column 9: `x` is neither a variable nor a function hxhost knows"},
         {"argvet(1x)", "column 8: bad number '1x'"},
         {"argvet(1e)", "column 8: bad number '1e': the exponent has no digits"},
         {"argvet(1.2.3)", "column 8: bad number '1.2.3'"},
@@ -85,8 +77,31 @@ TEST(Parser, RefusesWithReasonAndColumn) {
         {"argvet(1 @)", "column 10: expected ',' or ')', found '@'"},
         {"argvet(\xC3\xA9)", "column 8: expected a value, found byte 0xC3"},
         {"argvet(\n)", "column 8: expected a value, found byte 0x0A"},
+        {"x = ", "column 5: expected a value, found the end of the text"},
+        {"x(2) = 1", "column 6: only a name can be assigned to (NAME = value); parts of a variable cannot"},
+        {"x.a", "column 2: fields (x.name) are not part of hxhost's language"},
+        {"1 + end", "column 5: `end` stands for the last index only inside x(...) or x{...}"},
+        {"(1)(2)", "column 4: only a variable can be indexed, not a value in parentheses"},
+        {"[1 2] ]", "column 7: unexpected ']' after the statement"},
+        {"x = [1 2 ...", "column 13: the statement continues with ... but no line follows"},
     };
     for (const auto& c : cases) EXPECT_EQ(refusalOf(c.text), c.reason) << c.text;
+}
+
+// A refusal quotes at most a short piece of what it did not understand.
+TEST(Parser, RefusalsQuoteAShortPiece) {
+    const std::string digits(1000000, '7');
+    const std::string reasons[] = {
+        refusalOf("argvet(" + digits + "e999)"),
+        refusalOf("argvet(" + digits + "x)"),
+        refusalOf("zeros(1, " + std::string(400000, '9') + ")"),
+        refusalOf(std::string(100000, 'n') + "(1)"),
+        refusalOf("argvet(double(object('" + std::string(100000, 'c') + "', 1)))"),
+    };
+    for (const std::string& r : reasons) {
+        EXPECT_LT(r.size(), 330u) << r.substr(0, 200);
+        EXPECT_NE(r.find("..."), std::string::npos) << r.substr(0, 200);
+    }
 }
 
 TEST(Parser, BoundsNesting) {
@@ -99,38 +114,50 @@ TEST(Parser, BoundsNesting) {
     EXPECT_EQ(refusalOf(nested(hxshell::kMaxNesting)), "accepted");
     EXPECT_EQ(refusalOf(nested(hxshell::kMaxNesting + 1)), "column 71: nesting deeper than 64 levels");
     // Far deeper than any stack would survive unguarded.
-    const std::string deep = "argvet(" + std::string(100000, '{');
-    EXPECT_EQ(refusalOf(deep), "column 71: nesting deeper than 64 levels");
-    EXPECT_EQ(refusalOf("argvet(" + std::string(100000, '(')), "column 8: expected a value, found '('");
+    EXPECT_EQ(refusalOf("argvet(" + std::string(100000, '{')), "column 71: nesting deeper than 64 levels");
+    EXPECT_EQ(refusalOf("argvet(" + std::string(100000, '(')), "column 71: nesting deeper than 64 levels");
+    EXPECT_EQ(refusalOf("x = " + std::string(100000, '-') + "1"), "column 69: nesting deeper than 64 levels");
+    // A long chain nests one level per operator, and the evaluator walks it.
+    std::string sum = "x = 1";
+    for (std::size_t i = 1; i < hxshell::kMaxDepth; ++i) sum += "+1";
+    EXPECT_EQ(refusalOf(sum + ";"), "accepted");
+    EXPECT_EQ(refusalOf(sum + "+1;"), "column " + std::to_string(sum.size() + 1) + ": an expression nested deeper than 512 levels");
 }
 
 TEST(Parser, TextsKeepTheirBytes) {
-    Refusal r;
-    auto call = parseCall("argvet('it''s', \"say \"\"hi\"\"\", '', '\xC3\xA9\t%s')", &r);
-    ASSERT_TRUE(call) << r.text();
-    const auto& a = call->arguments;
-    ASSERT_EQ(a.size(), 4u);
-    EXPECT_EQ(a[0].text, "it's");
-    EXPECT_EQ(a[1].text, "say \"hi\"");
-    EXPECT_EQ(a[2].kind, Node::Kind::Text);
-    EXPECT_EQ(a[2].text, "");
-    EXPECT_EQ(a[3].text, "\xC3\xA9\t%s");
-    EXPECT_EQ(a[3].column, 35u);
+    const struct {
+        const char* text;
+        std::string bytes;
+    } cases[] = {
+        {"'it''s'", "it's"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"'\xC3\xA9\t%s'", "\xC3\xA9\t%s"},
+        {"'a % b'", "a % b"},
+        {"'...'", "..."},
+    };
+    for (const auto& c : cases) {
+        auto b = buildArgument(c.text);
+        ASSERT_TRUE(b.array) << c.text << ": " << b.reason;
+        EXPECT_EQ(std::string(b.array->real<char>(), b.array->numberOfElements()), c.bytes) << c.text;
+    }
+    auto empty = buildArgument("''");
+    ASSERT_TRUE(empty.array) << empty.reason;
+    EXPECT_EQ(empty.array->className(), "char");
+    EXPECT_EQ(empty.array->numberOfElements(), 0u);
 }
 
 TEST(Parser, MatrixRowsAndSpecialNumbers) {
-    Refusal r;
-    auto call = parseCall("argvet([1, -0; Inf -Inf; NaN .5])", &r);
-    ASSERT_TRUE(call) << r.text();
-    const Node& m = call->arguments.at(0);
-    ASSERT_EQ(m.kind, Node::Kind::Matrix);
-    ASSERT_EQ(m.rows.size(), 3u);
-    EXPECT_TRUE(std::signbit(m.rows[0][1].number.value));
-    EXPECT_EQ(m.rows[0][1].number.value, 0.0);
-    EXPECT_EQ(m.rows[1][0].number.value, INFINITY);
-    EXPECT_EQ(m.rows[1][1].number.value, -INFINITY);
-    EXPECT_TRUE(std::isnan(m.rows[2][0].number.value));
-    EXPECT_EQ(m.rows[2][1].number.value, 0.5);
+    auto b = buildArgument("[1, -0; Inf -Inf; NaN .5]");
+    ASSERT_TRUE(b.array) << b.reason;
+    ASSERT_EQ(b.array->dims(), (standin::Dims{3, 2}));
+    const double* v = b.array->real<double>();  // column-major
+    EXPECT_EQ(v[0], 1.0);
+    EXPECT_EQ(v[1], INFINITY);
+    EXPECT_TRUE(std::isnan(v[2]));
+    EXPECT_EQ(v[3], 0.0);
+    EXPECT_TRUE(std::signbit(v[3]));
+    EXPECT_EQ(v[4], -INFINITY);
+    EXPECT_EQ(v[5], 0.5);
 }
 
 // Whole numbers within 64 bits keep their exact magnitude in any notation;
@@ -161,13 +188,14 @@ TEST(Parser, WholeLiteralsAreExact) {
         {"18446744073709551616", false, false, false, 0},  // past 64 bits
         {"1.8446744073709551616e19", false, false, false, 0},
         {"1e20", false, false, false, 0},
-        {"Inf", false, false, false, 0},
     };
     for (const auto& c : cases) {
-        Refusal r;
-        auto call = parseCall(std::string("argvet(") + c.literal + ")", &r);
-        ASSERT_TRUE(call) << c.literal << " -> " << r.text();
-        const auto& n = call->arguments.at(0).number;
+        // A minus sign before a number is read into the literal.
+        const hxshell::Tree tree = hxshell::parseLines({c.literal}, 1, 100);
+        ASSERT_EQ(tree.statements.size(), 1u) << c.literal;
+        const hxshell::Node& node = tree.node(tree.statements[0].expr);
+        ASSERT_EQ(node.kind, hxshell::NodeKind::Number) << c.literal;
+        const auto& n = tree.numbers[node.first];
         EXPECT_EQ(n.exact, c.exact) << c.literal;
         EXPECT_EQ(n.fractional, c.fractional) << c.literal;
         if (c.exact) {

@@ -205,7 +205,7 @@ TEST(Shell, CallFileFromStandardInput) {
         kValid + "\r\n" +
         "argvet()\n"
         "  # an indented comment\n"
-        "argvet(zeros(-1))\n" +
+        "argvet(zeros(2.5))\n" +
         kValid;  // no final line break
     ShellRun r = shell({"--json", "--file", "-"}, file);
     EXPECT_EQ(r.status, 2) << r.err;
@@ -214,7 +214,7 @@ TEST(Shell, CallFileFromStandardInput) {
                          "\"tarvex:argvet:numInputs\",\"message\":\"ARGVET requires six input arguments.\"},"
                          "\"warnings\":[" + kNotice + "]}\n" +
                          "{\"status\":\"invalid\",\"version\":1,\"line\":7,\"column\":14,\"reason\":"
-                         "\"a dimension must not be negative\"}\n" +
+                         "\"a dimension must be a whole number, not 2.5\"}\n" +
                          returnedRecord(8));
     EXPECT_EQ(r.err, "");
 
@@ -231,7 +231,7 @@ TEST(Shell, HumanFormOfACallFile) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, ">> " + kValid + "\n" + kHumanNotice +
-                         ">> argvet(x)\nhxhost: line 2, column 8: unknown name 'x'\n"
+                         ">> argvet(x)\nhxhost: line 2, column 8: `x` is neither a variable nor a function hxhost knows\n"
                          ">> argvet()\nError: ARGVET requires six input arguments.\n  [tarvex:argvet:numInputs]\n"
                          ">> " + kValid + "\n" +
                          "hxhost: the removal notice was issued 2 more times (--warning "
@@ -248,7 +248,7 @@ TEST(Shell, HumanFormOfACallFile) {
     // Quiet: errors and refusals only, no echo, no summary.
     ShellRun quiet = shell({"--quiet"}, file);
     EXPECT_EQ(quiet.err,
-              "hxhost: line 2, column 8: unknown name 'x'\n"
+              "hxhost: line 2, column 8: `x` is neither a variable nor a function hxhost knows\n"
               "Error: ARGVET requires six input arguments.\n  [tarvex:argvet:numInputs]\n");
     ShellRun quietJson = shell({"--quiet", "--json"}, file);
     EXPECT_EQ(std::count(quietJson.out.begin(), quietJson.out.end(), '\n'), 2) << quietJson.out;

@@ -169,7 +169,7 @@ class Prompt(unittest.TestCase):
             pid, fd = self.start(state)
             self.expect(fd, ">> ")
             self.enter(fd, CALL.encode(), NOTICE)
-            self.enter(fd, b"argvet(foo)\n", "hxhost: column 8: unknown name 'foo'")
+            self.enter(fd, b"argvet(foo)\n", "hxhost: column 8: `foo` is neither a variable nor a function hxhost knows")
             # At the prompt the notice shows on every call, as the host shows it.
             self.enter(fd, CALL.encode(), NOTICE)
             os.write(fd, b"quit\n")
