@@ -40,8 +40,6 @@ void expectCases(const std::vector<Case>& cases) {
     }
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 TEST(Language, RunsTheLinesUsersWrite) {
     expectCases({
         {{"1:10"}, "double", {1, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
