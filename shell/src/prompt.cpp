@@ -5,6 +5,7 @@
 #include <editline/readline.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,7 +54,23 @@ void keepHistory(const std::string& path) {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void onInterrupt(int) { interrupted = 1; }
+// A Ctrl-C that lands after the prompt is drawn but before the editor
+// blocks in read() would be lost, and the read would wait for more typing;
+// a short one-shot alarm, caught without SA_RESTART, breaks that read too.
+constexpr suseconds_t kInterruptFollowUpMicros = 20000;
+
+void setAlarm(suseconds_t micros) {
+    struct itimerval timer = {};
+    timer.it_value.tv_usec = micros;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void onInterrupt(int) {
+    interrupted = 1;
+    setAlarm(kInterruptFollowUpMicros);
+}
+
+void onAlarm(int) {}
 
 }  // namespace
 
@@ -80,12 +97,19 @@ void runPrompt(Session& session) {
     sigemptyset(&interrupt.sa_mask);
     struct sigaction before = {};
     sigaction(SIGINT, &interrupt, &before);
+    struct sigaction alarm = {};
+    alarm.sa_handler = onAlarm;
+    sigemptyset(&alarm.sa_mask);
+    struct sigaction alarmBefore = {};
+    sigaction(SIGALRM, &alarm, &alarmBefore);
 
     // Lines dropped with Ctrl-C were never entered, so they are not counted.
     for (std::size_t number = 1;;) {
         interrupted = 0;
         char* raw = readline(session.continuing() ? ".. " : ">> ");
-        if (raw == nullptr && interrupted) {
+        setAlarm(0);
+        if (interrupted) {
+            std::free(raw);
             session.echo("\n");
             session.drop();
             continue;
@@ -105,6 +129,7 @@ void runPrompt(Session& session) {
     }
     session.finish();
     sigaction(SIGINT, &before, nullptr);
+    sigaction(SIGALRM, &alarmBefore, nullptr);
 }
 
 }  // namespace hxshell
