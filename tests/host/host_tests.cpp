@@ -558,4 +558,45 @@ TEST_F(HostTest, LoaderCallsThePlugin) {
     for (const Message& m : o.warnings) EXPECT_NE(m.identifier, "t:before");
 }
 
+TEST_F(HostTest, LoaderNoticesAPluginThatWritesAnInput) {
+    std::string error;
+    auto plugin = standin::Plugin::open(WRITING_PLUGIN, &error);
+    ASSERT_TRUE(plugin != nullptr) << error;
+    auto complexRow = Array::numeric(hxDOUBLE_CLASS, {1, 3}, true);
+    auto big = Array::numeric(hxUINT8_CLASS, {1000, 1001});  // the last byte too, past whole words
+    auto cell = Array::cell({1, 2});
+    cell->setCell(0, standin::typedRow<std::int16_t>(hxINT16_CLASS, {5, 6}));
+    auto inner = Array::cell({1, 1});
+    inner->setCell(0, standin::scalar(2));
+    auto object = Array::object("mycell", std::move(inner));
+    auto sparse = Array::sparse(hxDOUBLE_CLASS, 3, 2, true, {0, 2}, {0, 1, 2});
+    auto nd = Array::numeric(hxINT8_CLASS, {2, 1, 3});
+    const struct {
+        const char* name;
+        const Array& input;
+        const char* what;
+        bool changed;
+    } cases[] = {
+        {"read only", *complexRow, "none", false},
+        {"read only, nested", *object, "none", false},
+        {"real element", *complexRow, "real", true},
+        {"imaginary element", *complexRow, "imag", true},
+        {"a size", *complexRow, "dims", true},
+        {"a size of more than two", *nd, "dims", true},
+        {"one byte of a large block", *big, "real", true},
+        {"an element inside a cell", *cell, "entry", true},
+        {"an element inside an object", *object, "entry", true},
+        {"a sparse nonzero", *sparse, "imag", true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        ArrayPtr what = standin::text(tc.what);
+        const standin::Outcome o = plugin->call({&tc.input, what.get()});
+        EXPECT_EQ(o.status, standin::Outcome::Status::Returned);
+        EXPECT_EQ(o.inputsChanged, tc.changed);
+        const standin::Outcome unchecked = plugin->call({&tc.input, what.get()}, standin::CallOptions{0, false});
+        EXPECT_FALSE(unchecked.inputsChanged);
+    }
+}
+
 }  // namespace
