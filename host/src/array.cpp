@@ -60,8 +60,9 @@ using Record = Array::Record;
 // A new array of class cls: blocks for `elements` elements (an imaginary one
 // too when complex), or a slot for each element of a cell; sparse indices,
 // when given, in place before the blocks are sized.
-ArrayPtr newArray(hxClassID cls, Dims dims, std::size_t elements, bool complex, ArrayExtra* sparse = nullptr) {
-    std::unique_ptr<ArrayExtra> extra(sparse);
+ArrayPtr newArray(hxClassID cls, Dims dims, std::size_t elements, bool complex,
+                  std::unique_ptr<ArrayExtra> extra = nullptr) {
+    const bool sparse = extra != nullptr;
     dims = normalised(std::move(dims));
     const std::size_t count = checkedProduct(dims);
     const std::size_t elementSize = builtinElementSize(cls);
@@ -73,22 +74,27 @@ ArrayPtr newArray(hxClassID cls, Dims dims, std::size_t elements, bool complex, 
         bytes = checkedBytes(elements, elementSize);
         if (complex) bytes = checkedSum(bytes, checkedBytes(elements != 0 ? elements : 1, elementSize));
     }
-    if (dims.size() != 2 && !extra) extra.reset(new ArrayExtra());
+    const bool longCount = dims.size() != 2 || count > std::numeric_limits<std::uint32_t>::max();
+    if (longCount && !extra) extra.reset(new ArrayExtra());
     ArrayPtr a = Record::allocate(bytes);
     Record& r = Record::of(*a);
     r.stored = static_cast<std::uint8_t>(cls);
     r.resolved = r.stored;
-    r.elementSize = static_cast<std::uint8_t>(elementSize);
     r.flags = static_cast<std::uint8_t>((isNumericClass(cls) ? Record::Numeric : 0) | (sparse ? Record::Sparse : 0) |
                                         (elements != 0 && elementSize != 0 ? Record::HasReal : 0) |
                                         (complex ? Record::HasImag | Record::Complex : 0));
+    if (longCount) {
+        r.flags |= Record::LongCount;
+        extra->count = count;
+    } else {
+        r.shortCount = static_cast<std::uint32_t>(count);
+    }
     if (dims.size() == 2) {
         r.dims2[0] = dims[0];
         r.dims2[1] = dims[1];
     } else {
         r.flags |= Record::Wide;
         extra->dims = std::move(dims);
-        extra->count = count;
     }
     r.extra = extra.release();
     if (Array** slots = r.cells())
@@ -207,7 +213,7 @@ ArrayPtr Array::sparse(hxClassID cls, std::size_t rows, std::size_t cols, bool c
     const std::size_t nonzeros = rowIndex.size();
     extra->rowIndex = std::move(rowIndex);
     extra->colStart = std::move(colStart);
-    return newArray(cls, Dims{rows, cols}, nonzeros, complex, extra.release());
+    return newArray(cls, Dims{rows, cols}, nonzeros, complex, std::move(extra));
 }
 
 ArrayPtr Array::object(const std::string& className, ArrayPtr inner) {
@@ -233,7 +239,7 @@ Dims Array::dims() const {
 std::size_t Array::numberOfElements() const { return Record::of(*this).count(); }
 bool Array::isSparse() const { return Record::of(*this).is(Record::Sparse); }
 bool Array::isComplex() const { return Record::of(*this).is(Record::HasImag); }
-std::size_t Array::elementSize() const { return Record::of(*this).elementSize; }
+std::size_t Array::elementSize() const { return Record::of(*this).elementSize(); }
 std::size_t Array::storedCount() const { return Record::of(*this).storedCount(); }
 void* Array::realData() { return Record::of(*this).realBlock(); }
 void* Array::imagData() { return Record::of(*this).imagBlock(); }
@@ -261,8 +267,8 @@ ArrayPtr Array::clone() const {
     Record& r = Record::of(*out);
     r.stored = s.stored;
     r.resolved = s.resolved;
-    r.elementSize = s.elementSize;
     r.flags = s.flags;
+    r.shortCount = s.shortCount;
     r.dims2[0] = s.dims2[0];
     r.dims2[1] = s.dims2[1];
     if (s.extra != nullptr) r.extra = new ArrayExtra(*s.extra);
@@ -288,7 +294,7 @@ bool Array::sameAs(const Array& other) const {
     const Record& a = Record::of(*this);
     const Record& b = Record::of(other);
     if (a.stored != b.stored || a.resolved != b.resolved || std::strcmp(a.name(), b.name()) != 0 ||
-        !sameDims(a, b) || a.flags != b.flags)
+        !sameDims(a, b) || a.count() != b.count() || a.flags != b.flags)
         return false;
     if (a.is(Record::Sparse) && (a.extra->rowIndex != b.extra->rowIndex || a.extra->colStart != b.extra->colStart))
         return false;
@@ -349,6 +355,7 @@ void hashInto(Hasher& h, const Record& r) {
     h.word(r.stored);
     h.word(r.resolved);
     h.word(r.flags);
+    h.word(r.count());
     const char* name = r.name();
     h.bytes(reinterpret_cast<const unsigned char*>(name), std::strlen(name));
     h.bytes(reinterpret_cast<const unsigned char*>(r.dimsData()), r.dimsCount() * sizeof(std::size_t));

@@ -18,11 +18,11 @@ struct hxArrayHostRecord {
 
 namespace standin {
 
-// What few arrays need, behind one pointer: sizes beyond the second,
-// compressed-column indices, an object's class name.
+// What few arrays need, behind one pointer: more than two sizes, a count
+// past 32 bits, compressed-column indices, an object's class name.
 struct ArrayExtra {
     Dims dims;              // more than two sizes
-    std::size_t count = 0;  // their product
+    std::size_t count = 0;  // the element count, when LongCount
     std::vector<std::size_t> rowIndex;  // sparse only
     std::vector<std::size_t> colStart;  // sparse only
     std::string className;              // objects only
@@ -31,13 +31,15 @@ struct ArrayExtra {
 // Lives at the start of its Array; the element blocks (real, then
 // imaginary) or a cell's slots follow the Array in the same allocation.
 struct Array::Record {
-    enum : std::uint8_t { Numeric = 1, Sparse = 2, HasReal = 4, HasImag = 8, Complex = 16, Wide = 32 };
+    enum : std::uint8_t { Numeric = 1, Sparse = 2, HasReal = 4, HasImag = 8, Complex = 16, Wide = 32, LongCount = 64 };
 
     hxArrayHostRecord handle;
     std::uint8_t stored = hxUNKNOWN_CLASS;
     std::uint8_t resolved = hxUNKNOWN_CLASS;
-    std::uint8_t elementSize = 0;
     std::uint8_t flags = 0;
+    // The element count, apart from the sizes a plug-in is handed, so that
+    // what the blocks span never depends on them; in extra when LongCount.
+    std::uint32_t shortCount = 0;
     std::size_t dims2[2] = {0, 0};  // the sizes unless Wide
     ArrayExtra* extra = nullptr;
 
@@ -46,7 +48,8 @@ struct Array::Record {
     hxClassID resolvedClass() const { return static_cast<hxClassID>(resolved); }
     const std::size_t* dimsData() const { return is(Wide) ? extra->dims.data() : dims2; }
     std::size_t dimsCount() const { return is(Wide) ? extra->dims.size() : 2; }
-    std::size_t count() const { return is(Wide) ? extra->count : dims2[0] * dims2[1]; }
+    std::size_t count() const { return is(LongCount) ? extra->count : shortCount; }
+    std::size_t elementSize() const { return builtinElementSize(resolvedClass()); }
     // Elements in each block: the nonzeros when sparse.
     std::size_t storedCount() const { return is(Sparse) ? extra->rowIndex.size() : count(); }
     const char* name() const {
@@ -54,13 +57,13 @@ struct Array::Record {
         const char* builtin = builtinClassName(storedClass());
         return builtin != nullptr ? builtin : "unknown";
     }
-    std::size_t realBytes() const { return storedCount() * elementSize; }
+    std::size_t realBytes() const { return storedCount() * elementSize(); }
     // An imaginary block has room for one element even when there are none,
     // so that a complex empty array still hands out an address.
     std::size_t imagBytes() const {
         if (!is(Complex)) return 0;
         const std::size_t n = storedCount();
-        return (n != 0 ? n : 1) * elementSize;
+        return (n != 0 ? n : 1) * elementSize();
     }
     unsigned char* blocks() const {
         return const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(this)) + sizeof(Array);

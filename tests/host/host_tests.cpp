@@ -583,6 +583,7 @@ TEST_F(HostTest, LoaderNoticesAPluginThatWritesAnInput) {
         {"imaginary element", *complexRow, "imag", true},
         {"a size", *complexRow, "dims", true},
         {"a size of more than two", *nd, "dims", true},
+        {"a size of a cell", *cell, "dims", true},
         {"one byte of a large block", *big, "real", true},
         {"an element inside a cell", *cell, "entry", true},
         {"an element inside an object", *object, "entry", true},
