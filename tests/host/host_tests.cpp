@@ -87,6 +87,12 @@ TEST_F(HostTest, DimensionsThatOverflowThrowLengthError) {
     EXPECT_THROW(Array::sparse(hxDOUBLE_CLASS, 1, kMax, false, {}, {}), std::length_error);
     // Fine when nothing overflows, however large the empty side.
     EXPECT_EQ(hxGetN(Array::numeric(hxDOUBLE_CLASS, Dims{0, kMax})->get()), kMax);
+    // A count past 32 bits, with room stored for none of it.
+    const std::size_t cols = std::size_t{1} << 13;
+    ArrayPtr huge = Array::sparse(hxDOUBLE_CLASS, std::size_t{1} << 20, cols, false, {}, std::vector<std::size_t>(cols + 1, 0));
+    EXPECT_EQ(hxGetNumberOfElements(huge->get()), std::size_t{1} << 33);
+    EXPECT_EQ(huge->numberOfElements(), std::size_t{1} << 33);
+    EXPECT_TRUE(huge->clone()->sameAs(*huge));
 }
 
 // ---- Classes ----
