@@ -322,7 +322,12 @@ public:
         word(n);
         for (; n >= 32; p += 32, n -= 32)
             for (int k = 0; k < 4; ++k) lanes_[k] = step(lanes_[k], load(p + 8 * k, 8), k);
-        for (; n != 0; p += n < 8 ? n : 8, n -= n < 8 ? n : 8) word(load(p, n < 8 ? n : 8));
+        while (n != 0) {
+            const std::size_t k = n < 8 ? n : 8;
+            word(load(p, k));
+            p += k;
+            n -= k;
+        }
     }
 
     Fingerprint finish() const {

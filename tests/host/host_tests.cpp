@@ -569,7 +569,8 @@ TEST_F(HostTest, LoaderNoticesAPluginThatWritesAnInput) {
     auto plugin = standin::Plugin::open(WRITING_PLUGIN, &error);
     ASSERT_TRUE(plugin != nullptr) << error;
     auto complexRow = Array::numeric(hxDOUBLE_CLASS, {1, 3}, true);
-    auto big = Array::numeric(hxUINT8_CLASS, {1000, 1001});  // the last byte too, past whole words
+    auto big = Array::numeric(hxUINT8_CLASS, {1000, 1001});
+    auto odd = Array::numeric(hxUINT8_CLASS, {5, 7});  // ends within a word
     auto cell = Array::cell({1, 2});
     cell->setCell(0, standin::typedRow<std::int16_t>(hxINT16_CLASS, {5, 6}));
     auto inner = Array::cell({1, 1});
@@ -591,6 +592,8 @@ TEST_F(HostTest, LoaderNoticesAPluginThatWritesAnInput) {
         {"a size of more than two", *nd, "dims", true},
         {"a size of a cell", *cell, "dims", true},
         {"one byte of a large block", *big, "real", true},
+        {"the last byte, within a word", *odd, "last", true},
+        {"the last byte of a large block", *big, "last", true},
         {"an element inside a cell", *cell, "entry", true},
         {"an element inside an object", *object, "entry", true},
         {"a sparse nonzero", *sparse, "imag", true},
