@@ -1,4 +1,6 @@
 // The stand-in host's array store: construction, copies and comparison.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -42,34 +44,62 @@ Dims normalised(Dims dims) {
 
 bool isNumericClass(hxClassID cls) { return cls >= hxDOUBLE_CLASS && cls <= hxUINT64_CLASS; }
 
-std::unique_ptr<Array::Record> newRecord(hxClassID cls, Dims dims) {
-    auto r = std::make_unique<Array::Record>();
-    r->stored = cls;
-    r->resolved = cls;
-    const char* name = builtinClassName(cls);
-    r->name = name != nullptr ? name : "unknown";
-    r->dims = normalised(std::move(dims));
-    r->count = checkedProduct(r->dims);
-    r->numericFlag = isNumericClass(cls);
-    r->elementSize = builtinElementSize(cls);
-    return r;
-}
-
-std::vector<unsigned char> block(std::size_t elements, std::size_t elementSize) {
+std::size_t checkedBytes(std::size_t elements, std::size_t elementSize) {
     if (elementSize != 0 && elements > std::numeric_limits<std::size_t>::max() / elementSize)
         throw std::length_error("array is too large to store");
-    return std::vector<unsigned char>(elements * elementSize);
+    return elements * elementSize;
 }
 
-void allocateBlocks(Array::Record& r, std::size_t elements, bool complex) {
-    r.stored_count = elements;
-    r.hasReal = elements != 0;
-    r.real = block(r.hasReal ? elements : 0, r.elementSize);
-    r.hasImag = complex;
-    // An imaginary block is present even when it has no elements: the array
-    // is complex all the same, so it gets one element of room, which keeps
-    // its address non-null through copies too.
-    r.imag = complex ? block(elements != 0 ? elements : 1, r.elementSize) : std::vector<unsigned char>();
+std::size_t checkedSum(std::size_t a, std::size_t b) {
+    if (a > std::numeric_limits<std::size_t>::max() - b) throw std::length_error("array is too large to store");
+    return a + b;
+}
+
+using Record = Array::Record;
+
+// A new array of class cls: blocks for `elements` elements (an imaginary one
+// too when complex), or a slot for each element of a cell; sparse indices,
+// when given, in place before the blocks are sized.
+ArrayPtr newArray(hxClassID cls, Dims dims, std::size_t elements, bool complex,
+                  std::unique_ptr<ArrayExtra> extra = nullptr) {
+    const bool sparse = extra != nullptr;
+    dims = normalised(std::move(dims));
+    const std::size_t count = checkedProduct(dims);
+    const std::size_t elementSize = builtinElementSize(cls);
+    if (!sparse) elements = count;
+    std::size_t bytes = 0;
+    if (cls == hxCELL_CLASS) {
+        bytes = checkedBytes(count, sizeof(Array*));
+    } else {
+        bytes = checkedBytes(elements, elementSize);
+        if (complex) bytes = checkedSum(bytes, checkedBytes(elements != 0 ? elements : 1, elementSize));
+    }
+    const bool longCount = dims.size() != 2 || count > std::numeric_limits<std::uint32_t>::max();
+    if (longCount && !extra) extra.reset(new ArrayExtra());
+    ArrayPtr a = Record::allocate(bytes);
+    Record& r = Record::of(*a);
+    r.stored = static_cast<std::uint8_t>(cls);
+    r.resolved = r.stored;
+    r.flags = static_cast<std::uint8_t>((isNumericClass(cls) ? Record::Numeric : 0) | (sparse ? Record::Sparse : 0) |
+                                        (elements != 0 && elementSize != 0 ? Record::HasReal : 0) |
+                                        (complex ? Record::HasImag | Record::Complex : 0));
+    if (longCount) {
+        r.flags |= Record::LongCount;
+        extra->count = count;
+    } else {
+        r.shortCount = static_cast<std::uint32_t>(count);
+    }
+    if (dims.size() == 2) {
+        r.dims2[0] = dims[0];
+        r.dims2[1] = dims[1];
+    } else {
+        r.flags |= Record::Wide;
+        extra->dims = std::move(dims);
+    }
+    r.extra = extra.release();
+    if (Array** slots = r.cells())
+        for (std::size_t i = 0; i < count; ++i) slots[i] = nullptr;
+    return a;
 }
 
 }  // namespace
@@ -113,31 +143,36 @@ std::size_t builtinElementSize(hxClassID cls) {
     }
 }
 
-Array::Array(std::unique_ptr<Record> record) : record_(std::move(record)) {
-    record_->handle.record = record_.get();
+ArrayPtr Record::allocate(std::size_t blockBytes) {
+    void* memory = std::calloc(1, checkedSum(sizeof(Array), blockBytes));
+    if (memory == nullptr) throw std::bad_alloc();
+    return ArrayPtr(::new (memory) Array());
 }
 
-Array::~Array() = default;
+Array::Array() { ::new (static_cast<void*>(record_)) Record(); }
+
+Array::~Array() {
+    Record& r = Record::of(*this);
+    if (Array** slots = r.cells())
+        for (std::size_t i = 0; i < r.count(); ++i) delete slots[i];
+    delete r.extra;
+}
+
+void Array::operator delete(void* p) { std::free(p); }
 
 ArrayPtr Array::numeric(hxClassID cls, Dims dims, bool complex) {
     if (!isNumericClass(cls)) throw std::invalid_argument("not a numeric class");
-    auto r = newRecord(cls, std::move(dims));
-    allocateBlocks(*r, r->count, complex);
-    return ArrayPtr(new Array(std::move(r)));
+    return newArray(cls, std::move(dims), 0, complex);
 }
 
-ArrayPtr Array::logical(Dims dims) {
-    auto r = newRecord(hxLOGICAL_CLASS, std::move(dims));
-    allocateBlocks(*r, r->count, false);
-    return ArrayPtr(new Array(std::move(r)));
-}
+ArrayPtr Array::logical(Dims dims) { return newArray(hxLOGICAL_CLASS, std::move(dims), 0, false); }
 
 ArrayPtr Array::chars(Dims dims, const std::string& columnMajor) {
-    auto r = newRecord(hxCHAR_CLASS, std::move(dims));
-    if (columnMajor.size() != r->count) throw std::invalid_argument("character count does not match the dimensions");
-    allocateBlocks(*r, r->count, false);
-    if (r->count != 0) std::memcpy(r->real.data(), columnMajor.data(), r->count);
-    return ArrayPtr(new Array(std::move(r)));
+    ArrayPtr a = newArray(hxCHAR_CLASS, std::move(dims), 0, false);
+    if (columnMajor.size() != a->numberOfElements())
+        throw std::invalid_argument("character count does not match the dimensions");
+    if (!columnMajor.empty()) std::memcpy(a->realData(), columnMajor.data(), columnMajor.size());
+    return a;
 }
 
 ArrayPtr Array::chars(const std::string& row) {
@@ -153,16 +188,9 @@ ArrayPtr Array::charRows(const std::vector<std::string>& rows) {
     return chars(Dims{rows.size(), width}, data);
 }
 
-ArrayPtr Array::cell(Dims dims) {
-    auto r = newRecord(hxCELL_CLASS, std::move(dims));
-    r->cells.resize(r->count);
-    return ArrayPtr(new Array(std::move(r)));
-}
+ArrayPtr Array::cell(Dims dims) { return newArray(hxCELL_CLASS, std::move(dims), 0, false); }
 
-ArrayPtr Array::structure() {
-    auto r = newRecord(hxSTRUCT_CLASS, Dims{1, 1});
-    return ArrayPtr(new Array(std::move(r)));
-}
+ArrayPtr Array::structure() { return newArray(hxSTRUCT_CLASS, Dims{1, 1}, 0, false); }
 
 ArrayPtr Array::sparse(hxClassID cls, std::size_t rows, std::size_t cols, bool complex,
                        std::vector<std::size_t> rowIndex, std::vector<std::size_t> colStart) {
@@ -181,84 +209,182 @@ ArrayPtr Array::sparse(hxClassID cls, std::size_t rows, std::size_t cols, bool c
             if (rowIndex[k] >= rows || (k > colStart[j] && rowIndex[k] <= rowIndex[k - 1]))
                 throw std::invalid_argument("row indices must rise within a column and stay below the row count");
     }
-    auto r = newRecord(cls, Dims{rows, cols});
-    r->sparse = true;
-    allocateBlocks(*r, rowIndex.size(), complex);
-    r->rowIndex = std::move(rowIndex);
-    r->colStart = std::move(colStart);
-    return ArrayPtr(new Array(std::move(r)));
+    auto extra = std::make_unique<ArrayExtra>();
+    const std::size_t nonzeros = rowIndex.size();
+    extra->rowIndex = std::move(rowIndex);
+    extra->colStart = std::move(colStart);
+    return newArray(cls, Dims{rows, cols}, nonzeros, complex, std::move(extra));
 }
 
 ArrayPtr Array::object(const std::string& className, ArrayPtr inner) {
     if (!inner) throw std::invalid_argument("an object wraps an array");
-    std::unique_ptr<Record> r = std::move(inner->record_);
-    r->stored = hxOBJECT_CLASS;
-    r->name = className;
-    r->numericFlag = false;
-    return ArrayPtr(new Array(std::move(r)));
+    Record& r = Record::of(*inner);
+    if (r.extra == nullptr) r.extra = new ArrayExtra();
+    r.extra->className = className;
+    r.stored = hxOBJECT_CLASS;
+    r.flags &= static_cast<std::uint8_t>(~Record::Numeric);
+    return inner;
 }
 
-const hxArray* Array::get() const { return &record_->handle.face; }
-hxClassID Array::storedClassId() const { return record_->stored; }
-hxClassID Array::classId() const { return record_->resolved; }
-const std::string& Array::className() const { return record_->name; }
-const Dims& Array::dims() const { return record_->dims; }
-std::size_t Array::numberOfElements() const { return record_->count; }
-bool Array::isSparse() const { return record_->sparse; }
-bool Array::isComplex() const { return record_->hasImag; }
-std::size_t Array::elementSize() const { return record_->elementSize; }
-std::size_t Array::storedCount() const { return record_->stored_count; }
-void* Array::realData() { return record_->hasReal ? record_->real.data() : nullptr; }
-void* Array::imagData() { return record_->hasImag ? record_->imag.data() : nullptr; }
-void Array::dropReal() { record_->hasReal = false; }
-void Array::dropImag() { record_->hasImag = false; }
+const hxArray* Array::get() const { return &Record::of(*this).handle.face; }
+hxClassID Array::storedClassId() const { return Record::of(*this).storedClass(); }
+hxClassID Array::classId() const { return Record::of(*this).resolvedClass(); }
+std::string Array::className() const { return Record::of(*this).name(); }
+
+Dims Array::dims() const {
+    const Record& r = Record::of(*this);
+    return Dims(r.dimsData(), r.dimsData() + r.dimsCount());
+}
+
+std::size_t Array::numberOfElements() const { return Record::of(*this).count(); }
+bool Array::isSparse() const { return Record::of(*this).is(Record::Sparse); }
+bool Array::isComplex() const { return Record::of(*this).is(Record::HasImag); }
+std::size_t Array::elementSize() const { return Record::of(*this).elementSize(); }
+std::size_t Array::storedCount() const { return Record::of(*this).storedCount(); }
+void* Array::realData() { return Record::of(*this).realBlock(); }
+void* Array::imagData() { return Record::of(*this).imagBlock(); }
+void Array::dropReal() { Record::of(*this).flags &= static_cast<std::uint8_t>(~Record::HasReal); }
+void Array::dropImag() { Record::of(*this).flags &= static_cast<std::uint8_t>(~Record::HasImag); }
 
 void Array::setCell(std::size_t i, ArrayPtr entry) {
-    if (i >= record_->cells.size()) throw std::out_of_range("cell index beyond the cell array");
-    record_->cells[i] = std::move(entry);
+    Record& r = Record::of(*this);
+    Array** slots = r.cells();
+    if (slots == nullptr || i >= r.count()) throw std::out_of_range("cell index beyond the cell array");
+    delete slots[i];
+    slots[i] = entry.release();
 }
 
 const Array* Array::cellEntry(std::size_t i) const {
-    return i < record_->cells.size() ? record_->cells[i].get() : nullptr;
+    const Record& r = Record::of(*this);
+    Array** slots = r.cells();
+    return slots != nullptr && i < r.count() ? slots[i] : nullptr;
 }
 
 ArrayPtr Array::clone() const {
-    auto r = std::make_unique<Record>();
-    const Record& s = *record_;
-    r->stored = s.stored;
-    r->resolved = s.resolved;
-    r->name = s.name;
-    r->dims = s.dims;
-    r->count = s.count;
-    r->numericFlag = s.numericFlag;
-    r->sparse = s.sparse;
-    r->elementSize = s.elementSize;
-    r->stored_count = s.stored_count;
-    r->hasReal = s.hasReal;
-    r->hasImag = s.hasImag;
-    r->real = s.real;
-    r->imag = s.imag;
-    r->rowIndex = s.rowIndex;
-    r->colStart = s.colStart;
-    r->cells.resize(s.cells.size());
-    for (std::size_t i = 0; i < s.cells.size(); ++i)
-        if (s.cells[i]) r->cells[i] = s.cells[i]->clone();
-    return ArrayPtr(new Array(std::move(r)));
+    const Record& s = Record::of(*this);
+    Array** from = s.cells();
+    ArrayPtr out = Record::allocate(from != nullptr ? s.count() * sizeof(Array*) : s.realBytes() + s.imagBytes());
+    Record& r = Record::of(*out);
+    r.stored = s.stored;
+    r.resolved = s.resolved;
+    r.flags = s.flags;
+    r.shortCount = s.shortCount;
+    r.dims2[0] = s.dims2[0];
+    r.dims2[1] = s.dims2[1];
+    if (s.extra != nullptr) r.extra = new ArrayExtra(*s.extra);
+    if (from != nullptr) {
+        Array** to = r.cells();
+        for (std::size_t i = 0; i < s.count(); ++i) to[i] = from[i] != nullptr ? from[i]->clone().release() : nullptr;
+    } else if (s.realBytes() + s.imagBytes() != 0) {
+        std::memcpy(r.blocks(), s.blocks(), s.realBytes() + s.imagBytes());
+    }
+    return out;
 }
 
+namespace {
+
+bool sameDims(const Record& a, const Record& b) {
+    return a.dimsCount() == b.dimsCount() &&
+           std::equal(a.dimsData(), a.dimsData() + a.dimsCount(), b.dimsData());
+}
+
+}  // namespace
+
 bool Array::sameAs(const Array& other) const {
-    const Record& a = *record_;
-    const Record& b = *other.record_;
-    if (a.stored != b.stored || a.resolved != b.resolved || a.name != b.name || a.dims != b.dims ||
-        a.numericFlag != b.numericFlag || a.sparse != b.sparse || a.hasReal != b.hasReal ||
-        a.hasImag != b.hasImag || a.real != b.real || a.imag != b.imag || a.rowIndex != b.rowIndex ||
-        a.colStart != b.colStart || a.cells.size() != b.cells.size())
+    const Record& a = Record::of(*this);
+    const Record& b = Record::of(other);
+    if (a.stored != b.stored || a.resolved != b.resolved || std::strcmp(a.name(), b.name()) != 0 ||
+        !sameDims(a, b) || a.count() != b.count() || a.flags != b.flags)
         return false;
-    for (std::size_t i = 0; i < a.cells.size(); ++i) {
-        if (!a.cells[i] != !b.cells[i]) return false;
-        if (a.cells[i] && !a.cells[i]->sameAs(*b.cells[i])) return false;
+    if (a.is(Record::Sparse) && (a.extra->rowIndex != b.extra->rowIndex || a.extra->colStart != b.extra->colStart))
+        return false;
+    if (Array** ca = a.cells()) {
+        Array** cb = b.cells();
+        for (std::size_t i = 0; i < a.count(); ++i) {
+            if ((ca[i] == nullptr) != (cb[i] == nullptr)) return false;
+            if (ca[i] != nullptr && !ca[i]->sameAs(*cb[i])) return false;
+        }
+        return true;
     }
-    return true;
+    const std::size_t bytes = a.realBytes() + a.imagBytes();
+    return bytes == 0 || std::memcmp(a.blocks(), b.blocks(), bytes) == 0;
+}
+
+namespace {
+
+// Four lanes, so that long blocks hash at the speed memory reads them. Each
+// step is a bijection of the lane, so a change within one word always shows.
+class Hasher {
+public:
+    void word(std::uint64_t w) { lanes_[0] = step(lanes_[0], w, 0); }
+
+    void bytes(const unsigned char* p, std::size_t n) {
+        word(n);
+        for (; n >= 32; p += 32, n -= 32)
+            for (int k = 0; k < 4; ++k) lanes_[k] = step(lanes_[k], load(p + 8 * k, 8), k);
+        while (n != 0) {
+            const std::size_t k = n < 8 ? n : 8;
+            word(load(p, k));
+            p += k;
+            n -= k;
+        }
+    }
+
+    Fingerprint finish() const {
+        Fingerprint f{0x243f6a8885a308d3u, 0x13198a2e03707344u};
+        for (int k = 0; k < 4; ++k) {
+            f.low = step(f.low, lanes_[k], 1);
+            f.high = step(f.high, lanes_[k], 2);
+        }
+        return f;
+    }
+
+private:
+    static constexpr std::uint64_t kMultipliers[4] = {0x9e3779b97f4a7c15u, 0xbf58476d1ce4e5b9u, 0x94d049bb133111ebu,
+                                                      0xd6e8feb86659fd93u};
+
+    static std::uint64_t load(const unsigned char* p, std::size_t n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        return w;
+    }
+    static std::uint64_t step(std::uint64_t s, std::uint64_t w, int k) {
+        s = (s ^ w) * kMultipliers[k];
+        return s ^ (s >> 32);
+    }
+
+    std::uint64_t lanes_[4] = {1, 2, 3, 4};
+};
+
+void hashInto(Hasher& h, const Record& r) {
+    h.word(r.stored);
+    h.word(r.resolved);
+    h.word(r.flags);
+    h.word(r.count());
+    const char* name = r.name();
+    h.bytes(reinterpret_cast<const unsigned char*>(name), std::strlen(name));
+    h.bytes(reinterpret_cast<const unsigned char*>(r.dimsData()), r.dimsCount() * sizeof(std::size_t));
+    if (r.is(Record::Sparse)) {
+        const ArrayExtra& e = *r.extra;
+        h.bytes(reinterpret_cast<const unsigned char*>(e.rowIndex.data()), e.rowIndex.size() * sizeof(std::size_t));
+        h.bytes(reinterpret_cast<const unsigned char*>(e.colStart.data()), e.colStart.size() * sizeof(std::size_t));
+    }
+    if (Array** slots = r.cells()) {
+        for (std::size_t i = 0; i < r.count(); ++i) {
+            h.word(slots[i] != nullptr ? 1 : 0);
+            if (slots[i] != nullptr) hashInto(h, Record::of(*slots[i]));
+        }
+        return;
+    }
+    h.bytes(r.blocks(), r.realBytes() + r.imagBytes());
+}
+
+}  // namespace
+
+Fingerprint fingerprintOf(const Array& a) {
+    Hasher h;
+    hashInto(h, Record::of(a));
+    return h.finish();
 }
 
 ArrayPtr scalar(double value) { return doubles(Dims{1, 1}, {value}); }

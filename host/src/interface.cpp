@@ -7,52 +7,51 @@
 
 using standin::recordOf;
 
-const std::size_t* hxArray_tag::get_dimensions() const { return recordOf(this).dims.data(); }
+const std::size_t* hxArray_tag::get_dimensions() const { return recordOf(this).dimsData(); }
 
-hxClassID hxArray_tag::_get_class_id_non_trivial() const { return recordOf(this).resolved; }
+hxClassID hxArray_tag::_get_class_id_non_trivial() const { return recordOf(this).resolvedClass(); }
 
-hxClassID hxGetStoredClassIdentifier(const hxArray* a) { return recordOf(a).stored; }
+hxClassID hxGetStoredClassIdentifier(const hxArray* a) { return recordOf(a).storedClass(); }
 
 hxClassID hxGetClassIdentifier(const hxArray* a) {
-    const hxClassID stored = recordOf(a).stored;
+    const hxClassID stored = recordOf(a).storedClass();
     return stored <= hxFUNCTION_CLASS ? stored : a->_get_class_id_non_trivial();
 }
 
-const char* hxGetClassName(const hxArray* a) { return recordOf(a).name.c_str(); }
-std::size_t hxGetNumberOfElements(const hxArray* a) { return recordOf(a).count; }
-std::size_t hxGetDimensionCount(const hxArray* a) { return recordOf(a).dims.size(); }
+const char* hxGetClassName(const hxArray* a) { return recordOf(a).name(); }
+std::size_t hxGetNumberOfElements(const hxArray* a) { return recordOf(a).count(); }
+std::size_t hxGetDimensionCount(const hxArray* a) { return recordOf(a).dimsCount(); }
 
 std::size_t hxGetN(const hxArray* a) {
-    const standin::Dims& dims = recordOf(a).dims;
+    const auto& r = recordOf(a);
+    const std::size_t* dims = r.dimsData();
     std::size_t n = 1;
-    for (std::size_t i = 1; i < dims.size(); ++i) n *= dims[i];
+    for (std::size_t i = 1; i < r.dimsCount(); ++i) n *= dims[i];
     return n;
 }
 
-bool hxIsEmpty(const hxArray* a) { return recordOf(a).count == 0; }
-bool hxHasSparseStorage(const hxArray* a) { return recordOf(a).sparse; }
-bool hxHasNumericClass(const hxArray* a) { return recordOf(a).numericFlag; }
+bool hxIsEmpty(const hxArray* a) { return recordOf(a).count() == 0; }
+bool hxHasSparseStorage(const hxArray* a) { return recordOf(a).is(standin::Array::Record::Sparse); }
+bool hxHasNumericClass(const hxArray* a) { return recordOf(a).is(standin::Array::Record::Numeric); }
 
 const void* hxGetRealValues(const hxArray* a) {
-    const auto& r = recordOf(a);
-    return r.hasReal ? r.real.data() : nullptr;
+    return recordOf(a).realBlock();
 }
 
 const void* hxGetImagValues(const hxArray* a) {
-    const auto& r = recordOf(a);
-    return r.hasImag ? r.imag.data() : nullptr;
+    return recordOf(a).imagBlock();
 }
 
 const hxLogical* hxGetLogicals(const hxArray* a) {
     const auto& r = recordOf(a);
-    if (r.resolved != hxLOGICAL_CLASS || !r.hasReal) return nullptr;
-    return r.real.data();
+    return r.resolved == hxLOGICAL_CLASS ? r.realBlock() : nullptr;
 }
 
 const hxArray* hxGetCellEntry(const hxArray* c, std::size_t i) {
     const auto& r = recordOf(c);
-    if (r.resolved != hxCELL_CLASS || i >= r.cells.size() || !r.cells[i]) return nullptr;
-    return r.cells[i]->get();
+    standin::Array* const* slots = r.cells();
+    if (slots == nullptr || i >= r.count() || slots[i] == nullptr) return nullptr;
+    return slots[i]->get();
 }
 
 namespace {
@@ -68,9 +67,9 @@ double first(const unsigned char* block) {
 
 double hxGetScalar(const hxArray* a) {
     const auto& r = recordOf(a);
-    if (!r.hasReal || r.stored_count == 0) return 0.0;
-    const unsigned char* p = r.real.data();
-    switch (r.resolved) {
+    const unsigned char* p = r.realBlock();
+    if (p == nullptr || r.storedCount() == 0) return 0.0;
+    switch (r.resolvedClass()) {
         case hxDOUBLE_CLASS: return first<double>(p);
         case hxSINGLE_CLASS: return first<float>(p);
         case hxINT8_CLASS: return first<std::int8_t>(p);
@@ -99,8 +98,9 @@ int hxGetString_730(const hxArray* a, char* buffer, std::size_t capacity) {
     }
     const auto& r = recordOf(a);
     // Storage order is column by column, as the host keeps it.
-    const std::size_t n = r.count < capacity - 1 ? r.count : capacity - 1;
-    if (n != 0) std::memcpy(buffer, r.real.data(), n);
+    const std::size_t count = r.count();
+    const std::size_t n = count < capacity - 1 ? count : capacity - 1;
+    if (n != 0) std::memcpy(buffer, r.blocks(), n);
     buffer[n] = '\0';
-    return n == r.count ? 0 : 1;
+    return n == count ? 0 : 1;
 }

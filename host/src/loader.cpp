@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include "record.h"
 #include "session.h"
 
 namespace standin {
@@ -70,9 +71,10 @@ Plugin::~Plugin() {
 }
 
 Outcome Plugin::call(const std::vector<const Array*>& inputs, const CallOptions& options) const {
-    std::vector<ArrayPtr> before;
+    // A fingerprint rather than a copy: a large input is not held twice.
+    std::vector<Fingerprint> before;
     if (options.verifyInputs)
-        for (const Array* a : inputs) before.push_back(a != nullptr ? a->clone() : nullptr);
+        for (const Array* a : inputs) before.push_back(a != nullptr ? fingerprintOf(*a) : Fingerprint{});
 
     std::vector<const hxArray*> prhs;
     prhs.reserve(inputs.size());
@@ -93,7 +95,7 @@ Outcome Plugin::call(const std::vector<const Array*>& inputs, const CallOptions&
     for (hxArray* slot : plhs) outcome.outputsSet = outcome.outputsSet || slot != nullptr;
     if (options.verifyInputs)
         for (std::size_t i = 0; i < inputs.size(); ++i)
-            if (inputs[i] != nullptr && !inputs[i]->sameAs(*before[i])) outcome.inputsChanged = true;
+            if (inputs[i] != nullptr && fingerprintOf(*inputs[i]) != before[i]) outcome.inputsChanged = true;
     return outcome;
 }
 

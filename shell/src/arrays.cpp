@@ -111,9 +111,10 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
     for (const Value& p : kept) {
         const Array& a = *p.array;
         const std::size_t n = a.numberOfElements();
+        const Dims dims = a.dims();
         if (cls == hxCELL_CLASS) budget.spend(deepCount(a) - n, pos);
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t at = placeOf(i, a.dims(), rawDims, along, offset);
+            const std::size_t at = placeOf(i, dims, rawDims, along, offset);
             if (cls == hxCELL_CLASS) {
                 if (const Array* e = a.cellEntry(i)) out.array->setCell(at, e->clone());
                 continue;
@@ -122,7 +123,7 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
             if (exact && !p.exactReal.empty()) out.exactReal[at] = p.exactReal[i];
             if (exact && !p.exactImag.empty()) out.exactImag[at] = p.exactImag[i];
         }
-        offset += sizeAt(a.dims(), along);
+        offset += sizeAt(dims, along);
     }
     return out;
 }

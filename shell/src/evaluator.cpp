@@ -9,13 +9,6 @@
 
 namespace hxshell {
 
-namespace {
-
-// Literals a double holds as written need not be kept beside it.
-bool needsLiteral(const NumberLiteral& n) { return n.exact && n.magnitude > (std::uint64_t{1} << 53); }
-
-}  // namespace
-
 std::size_t deepCount(const Array& a) {
     std::size_t n = a.numberOfElements();
     if (a.storedClassId() == hxCELL_CLASS)
@@ -48,13 +41,16 @@ Value Evaluator::eval(std::uint32_t node) {
     const Node& n = tree_.node(node);
     switch (n.kind) {
         case NodeKind::Number: {
-            const NumberLiteral& lit = tree_.numbers[n.first];
+            const NumberLiteral* lit = tree_.literal(n);
+            const bool imaginary = lit != nullptr && lit->imaginary;
             budget_.reserve(1, n.pos, "the number");
             Value v;
-            v.array = newNumeric(hxDOUBLE_CLASS, Dims{1, 1}, lit.imaginary, n.pos);
-            (lit.imaginary ? v.array->imag<double>() : v.array->real<double>())[0] = lit.value;
-            if (needsLiteral(lit)) (lit.imaginary ? v.exactImag : v.exactReal).push_back(lit);
-            if (lit.imaginary && needsLiteral(lit)) v.exactReal.push_back(NumberLiteral{0, true});
+            v.array = newNumeric(hxDOUBLE_CLASS, Dims{1, 1}, imaginary, n.pos);
+            (imaginary ? v.array->imag<double>() : v.array->real<double>())[0] = tree_.value(n);
+            if (lit != nullptr && needsLiteral(*lit)) {
+                (imaginary ? v.exactImag : v.exactReal).push_back(*lit);
+                if (imaginary) v.exactReal.push_back(NumberLiteral{0, true});
+            }
             return v;
         }
         case NodeKind::Text: {
@@ -222,7 +218,7 @@ Value Evaluator::matrix(const Node& n) {
         literals = row.count == cols;
         for (std::size_t c = 0; c < row.count && literals; ++c) {
             const Node& e = tree_.node(tree_.kid(row, c));
-            literals = e.kind == NodeKind::Number && !tree_.numbers[e.first].imaginary;
+            literals = e.kind == NodeKind::Number && !tree_.imaginary(e);
         }
     }
     if (literals) {
@@ -235,17 +231,21 @@ Value Evaluator::matrix(const Node& n) {
         for (std::size_t r = 0; r < rows; ++r) {
             const Node& row = tree_.node(tree_.kid(n, r));
             for (std::size_t c = 0; c < cols; ++c) {
-                const NumberLiteral& lit = tree_.numbers[tree_.node(tree_.kid(row, c)).first];
-                out[r + c * rows] = lit.value;
-                keep = keep || needsLiteral(lit);
+                const Node& e = tree_.node(tree_.kid(row, c));
+                out[r + c * rows] = tree_.value(e);
+                keep = keep || tree_.literal(e) != nullptr;
             }
         }
         if (keep) {
             v.exactReal.resize(rows * cols);
             for (std::size_t r = 0; r < rows; ++r) {
                 const Node& row = tree_.node(tree_.kid(n, r));
-                for (std::size_t c = 0; c < cols; ++c)
-                    v.exactReal[r + c * rows] = tree_.numbers[tree_.node(tree_.kid(row, c)).first];
+                for (std::size_t c = 0; c < cols; ++c) {
+                    const Node& e = tree_.node(tree_.kid(row, c));
+                    const NumberLiteral* lit = tree_.literal(e);
+                    // Not exact: a double holds it, and conversions read the double.
+                    v.exactReal[r + c * rows] = lit != nullptr ? *lit : NumberLiteral{tree_.value(e)};
+                }
             }
         }
         return v;
@@ -272,23 +272,26 @@ Value Evaluator::matrix(const Node& n) {
 }
 
 Value Evaluator::cell(const Node& n) {
-    // Entries nest, cells among them too: { } never concatenates.
-    std::vector<ArrayPtr> entries;
-    std::size_t cols = 0;
+    // Entries nest, cells among them too: { } never concatenates. They go
+    // straight into their slots; rows that differ are refused where the
+    // first such row is read, so the cell is made only when they agree.
+    const std::size_t cols = n.count == 0 ? 0 : tree_.node(tree_.kid(n, 0)).count;
+    bool even = true;
+    for (std::size_t r = 0; r < n.count; ++r) even = even && tree_.node(tree_.kid(n, r)).count == cols;
+    const Dims dims{n.count, cols};
+    ArrayPtr out = even ? newCell(dims, n.pos) : nullptr;
     for (std::size_t r = 0; r < n.count; ++r) {
         const Node& row = tree_.node(tree_.kid(n, r));
-        if (r == 0) cols = row.count;
         if (row.count != cols)
             refuse(row.pos, "the rows of { } differ: row " + std::to_string(r + 1) + " has " +
                                 std::to_string(row.count) + (row.count == 1 ? " entry" : " entries") + ", row 1 has " +
                                 std::to_string(cols));
-        for (std::size_t c = 0; c < row.count; ++c) entries.push_back(eval(tree_.kid(row, c)).array);
+        for (std::size_t c = 0; c < row.count; ++c) {
+            ArrayPtr entry = eval(tree_.kid(row, c)).array;
+            if (out) out->setCell(r + c * n.count, std::move(entry));
+        }
     }
-    const Dims dims{n.count, n.count == 0 ? 0 : cols};
     budget_.reserve(checkedCount(dims, n.pos), n.pos, "the cell array");
-    ArrayPtr out = newCell(dims, n.pos);
-    for (std::size_t r = 0; r < n.count; ++r)
-        for (std::size_t c = 0; c < cols; ++c) out->setCell(r + c * n.count, std::move(entries[r * cols + c]));
     return valueOf(std::move(out));
 }
 

@@ -223,19 +223,21 @@ Value binaryOperator(Op op, Value va, Value vb, Pos pos, Budget& budget) {
         refuseNaN(br, pos);
     }
     const std::size_t n = checkedCount(dims, pos);
+    const Dims da = a.dims();
+    const Dims db = b.dims();
     bool complex = a.isComplex() || b.isComplex();
     if (!complex && (op == Op::Power || op == Op::ElPower)) {
         // A negative base to a fractional power has a complex value.
         for (std::size_t i = 0; i < n && !complex; ++i) {
-            const double x = ar[sourceIndex(i, a.dims(), dims)];
-            const double y = br[sourceIndex(i, b.dims(), dims)];
+            const double x = ar[sourceIndex(i, da, dims)];
+            const double y = br[sourceIndex(i, db, dims)];
             complex = x < 0 && std::floor(y) != y && std::isfinite(y);
         }
     }
     std::vector<double> re(n), im(complex ? n : 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t ia = sourceIndex(i, a.dims(), dims);
-        const std::size_t ib = sourceIndex(i, b.dims(), dims);
+        const std::size_t ia = sourceIndex(i, da, dims);
+        const std::size_t ib = sourceIndex(i, db, dims);
         if (complex) {
             const Complex z = complexResult(op, Complex(ar[ia], ai[ia]), Complex(br[ib], bi[ib]));
             re[i] = z.real();

@@ -125,10 +125,12 @@ std::uint32_t Parser::subexpression(std::uint8_t limit) {
         Node& n = tree_.nodes[operand];
         // A signed number stays one literal, so -9223372036854775808 is exact.
         if (t != Tok::Not && n.kind == NodeKind::Number) {
-            NumberLiteral& lit = tree_.numbers[n.first];
             if (t == Tok::Minus) {
-                lit.value = -lit.value;
-                lit.negative = !lit.negative;
+                tree_.numbers[n.first] = -tree_.numbers[n.first];
+                if (NumberLiteral* lit = tree_.literal(n)) {
+                    lit->value = -lit->value;
+                    lit->negative = !lit->negative;
+                }
             }
             n.pos = at;
             left = operand;
@@ -182,6 +184,19 @@ std::uint32_t Parser::postfix() {
     }
 }
 
+
+const NumberLiteral* Tree::literal(const Node& n) const {
+    const auto at = std::lower_bound(literals.begin(), literals.end(), n.first,
+                                     [](const auto& entry, std::uint32_t i) { return entry.first < i; });
+    return at != literals.end() && at->first == n.first ? &at->second : nullptr;
+}
+
+std::uint32_t Tree::addNumber(const NumberLiteral& lit) {
+    const auto index = static_cast<std::uint32_t>(numbers.size());
+    numbers.push_back(lit.value);
+    if (lit.imaginary || needsLiteral(lit)) literals.emplace_back(index, lit);
+    return index;
+}
 
 Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements) {
     Parser p(lines, firstLine, maxElements);

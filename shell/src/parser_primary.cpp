@@ -11,9 +11,9 @@ std::uint32_t Parser::primary() {
     const Pos at = t.pos;
     switch (t.kind) {
         case Tok::Number: {
-            tree_.numbers.push_back(t.number);
+            const std::uint32_t number = tree_.addNumber(t.number);
             lex_.advance();
-            return leaf(NodeKind::Number, at, static_cast<std::uint32_t>(tree_.numbers.size() - 1));
+            return leaf(NodeKind::Number, at, number);
         }
         case Tok::Text: {
             const std::uint32_t text = addText(t.text);

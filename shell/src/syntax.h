@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lexer.h"
@@ -55,16 +56,35 @@ struct Statement {
     bool shown = true;               // not ended by ';'
 };
 
+// Whole numbers a double cannot hold are kept as written beside it, so
+// that int64(...) and uint64(...) need no double between.
+inline bool needsLiteral(const NumberLiteral& n) { return n.exact && n.magnitude > (std::uint64_t{1} << 53); }
+
 struct Tree {
     std::vector<Node> nodes;
     std::vector<std::uint32_t> kids;
-    std::vector<NumberLiteral> numbers;
+    std::vector<double> numbers;  // each number's value
+    // The few numbers that need more than their value (imaginary ones and
+    // those needsLiteral keeps), by index into numbers, rising.
+    std::vector<std::pair<std::uint32_t, NumberLiteral>> literals;
     std::vector<std::string> texts;
     std::vector<Statement> statements;
 
     const Node& node(std::uint32_t i) const { return nodes[i]; }
     std::uint32_t kid(const Node& n, std::size_t k) const { return kids[n.first + k]; }
     const std::string& text(const Node& n) const { return texts[n.first]; }
+    double value(const Node& n) const { return numbers[n.first]; }
+    // The literal of a Number node, or null when its value says all: a
+    // real number a double holds.
+    const NumberLiteral* literal(const Node& n) const;
+    NumberLiteral* literal(const Node& n) {
+        return const_cast<NumberLiteral*>(static_cast<const Tree&>(*this).literal(n));
+    }
+    bool imaginary(const Node& n) const {
+        const NumberLiteral* lit = literal(n);
+        return lit != nullptr && lit->imaginary;
+    }
+    std::uint32_t addNumber(const NumberLiteral& lit);
 };
 
 }  // namespace hxshell

@@ -87,6 +87,12 @@ TEST_F(HostTest, DimensionsThatOverflowThrowLengthError) {
     EXPECT_THROW(Array::sparse(hxDOUBLE_CLASS, 1, kMax, false, {}, {}), std::length_error);
     // Fine when nothing overflows, however large the empty side.
     EXPECT_EQ(hxGetN(Array::numeric(hxDOUBLE_CLASS, Dims{0, kMax})->get()), kMax);
+    // A count past 32 bits, with room stored for none of it.
+    const std::size_t cols = std::size_t{1} << 13;
+    ArrayPtr huge = Array::sparse(hxDOUBLE_CLASS, std::size_t{1} << 20, cols, false, {}, std::vector<std::size_t>(cols + 1, 0));
+    EXPECT_EQ(hxGetNumberOfElements(huge->get()), std::size_t{1} << 33);
+    EXPECT_EQ(huge->numberOfElements(), std::size_t{1} << 33);
+    EXPECT_TRUE(huge->clone()->sameAs(*huge));
 }
 
 // ---- Classes ----
@@ -556,6 +562,51 @@ TEST_F(HostTest, LoaderCallsThePlugin) {
     hxWarningMsgIdAndTxt("t:before", "%s", "x");
     o = plugin->call({}, standin::CallOptions{2, false});
     for (const Message& m : o.warnings) EXPECT_NE(m.identifier, "t:before");
+}
+
+TEST_F(HostTest, LoaderNoticesAPluginThatWritesAnInput) {
+    std::string error;
+    auto plugin = standin::Plugin::open(WRITING_PLUGIN, &error);
+    ASSERT_TRUE(plugin != nullptr) << error;
+    auto complexRow = Array::numeric(hxDOUBLE_CLASS, {1, 3}, true);
+    auto big = Array::numeric(hxUINT8_CLASS, {1000, 1001});
+    auto odd = Array::numeric(hxUINT8_CLASS, {5, 7});  // ends within a word
+    auto cell = Array::cell({1, 2});
+    cell->setCell(0, standin::typedRow<std::int16_t>(hxINT16_CLASS, {5, 6}));
+    auto inner = Array::cell({1, 1});
+    inner->setCell(0, standin::scalar(2));
+    auto object = Array::object("mycell", std::move(inner));
+    auto sparse = Array::sparse(hxDOUBLE_CLASS, 3, 2, true, {0, 2}, {0, 1, 2});
+    auto nd = Array::numeric(hxINT8_CLASS, {2, 1, 3});
+    const struct {
+        const char* name;
+        const Array& input;
+        const char* what;
+        bool changed;
+    } cases[] = {
+        {"read only", *complexRow, "none", false},
+        {"read only, nested", *object, "none", false},
+        {"real element", *complexRow, "real", true},
+        {"imaginary element", *complexRow, "imag", true},
+        {"a size", *complexRow, "dims", true},
+        {"a size of more than two", *nd, "dims", true},
+        {"a size of a cell", *cell, "dims", true},
+        {"one byte of a large block", *big, "real", true},
+        {"the last byte, within a word", *odd, "last", true},
+        {"the last byte of a large block", *big, "last", true},
+        {"an element inside a cell", *cell, "entry", true},
+        {"an element inside an object", *object, "entry", true},
+        {"a sparse nonzero", *sparse, "imag", true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        ArrayPtr what = standin::text(tc.what);
+        const standin::Outcome o = plugin->call({&tc.input, what.get()});
+        EXPECT_EQ(o.status, standin::Outcome::Status::Returned);
+        EXPECT_EQ(o.inputsChanged, tc.changed);
+        const standin::Outcome unchecked = plugin->call({&tc.input, what.get()}, standin::CallOptions{0, false});
+        EXPECT_FALSE(unchecked.inputsChanged);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "language_support.h"
 #include "lexer.h"
@@ -190,17 +191,31 @@ TEST(Parser, WholeLiteralsAreExact) {
         {"1e20", false, false, false, 0},
     };
     for (const auto& c : cases) {
-        // A minus sign before a number is read into the literal.
+        // The lexer reads the literal; a minus sign before it is the parser's.
+        const bool minus = c.literal[0] == '-';
+        const std::vector<std::string> lines{c.literal + (minus ? 1 : 0)};
+        hxshell::Lexer lex(lines, 1);
+        ASSERT_EQ(lex.current().kind, hxshell::Tok::Number) << c.literal;
+        const hxshell::NumberLiteral& n = lex.current().number;
+        EXPECT_EQ(n.exact, c.exact) << c.literal;
+        EXPECT_EQ(n.fractional, c.fractional) << c.literal;
+        if (c.exact) {
+            EXPECT_EQ(n.magnitude, c.magnitude) << c.literal;
+        }
+
+        // The parser reads the sign into the number, and keeps the literal
+        // beside its value only when a double cannot hold it.
         const hxshell::Tree tree = hxshell::parseLines({c.literal}, 1, 100);
         ASSERT_EQ(tree.statements.size(), 1u) << c.literal;
         const hxshell::Node& node = tree.node(tree.statements[0].expr);
         ASSERT_EQ(node.kind, hxshell::NodeKind::Number) << c.literal;
-        const auto& n = tree.numbers[node.first];
-        EXPECT_EQ(n.exact, c.exact) << c.literal;
-        EXPECT_EQ(n.fractional, c.fractional) << c.literal;
-        if (c.exact) {
-            EXPECT_EQ(n.negative, c.negative) << c.literal;
-            EXPECT_EQ(n.magnitude, c.magnitude) << c.literal;
+        EXPECT_EQ(tree.value(node), minus ? -n.value : n.value) << c.literal;
+        EXPECT_EQ(std::signbit(tree.value(node)), c.negative) << c.literal;
+        const hxshell::NumberLiteral* kept = tree.literal(node);
+        ASSERT_EQ(kept != nullptr, hxshell::needsLiteral(n)) << c.literal;
+        if (kept != nullptr) {
+            EXPECT_EQ(kept->negative, c.negative) << c.literal;
+            EXPECT_EQ(kept->magnitude, c.magnitude) << c.literal;
         }
     }
 }

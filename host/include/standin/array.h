@@ -57,8 +57,8 @@ public:
 
     hxClassID storedClassId() const;
     hxClassID classId() const;  // resolved
-    const std::string& className() const;
-    const Dims& dims() const;
+    std::string className() const;
+    Dims dims() const;
     std::size_t numberOfElements() const;
     bool isSparse() const;
     bool isComplex() const;
@@ -81,10 +81,13 @@ public:
     bool sameAs(const Array& other) const;  // deep comparison of everything observable
 
     struct Record;
+    // An array and its element blocks are one allocation, freed here.
+    static void operator delete(void* p);
 
 private:
-    explicit Array(std::unique_ptr<Record> record);
-    std::unique_ptr<Record> record_;
+    Array();
+    // Room for the record (host/src/record.h); the blocks follow it.
+    alignas(16) unsigned char record_[32];
 };
 
 // Shorthands for the common cases.

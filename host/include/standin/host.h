@@ -47,7 +47,7 @@ struct Outcome {
 
 struct CallOptions {
     int outputCount = 0;
-    bool verifyInputs = true;  // deep-compare inputs before and after (costly on huge arrays)
+    bool verifyInputs = true;  // fingerprint inputs before and after (a pass over each)
 };
 
 class Plugin {
