@@ -3,17 +3,21 @@
 // over the same block, and arrays decided at index 0 (early exit).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "attributes/element_loops.h"
 #include "bench_support.h"
+#include "eigen_peer.h"
 #include "reference.h"
 
 namespace bench {
@@ -48,20 +52,21 @@ struct CheckInfo {
     double decide;
     double passLogical;
     double decideLogical;
+    PeerCheck peer;
 };
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const CheckInfo kChecks[] = {
-    {"integer", kFloat, 3, 0.5, 0, 0},
-    {"finite", kFloat, 1.5, kInf, 0, 0},
-    {"nonnan", kFloat, 1.5, kNaN, 0, 0},
-    {"nonnegative", kFloat | kSigned, 1, -1, 0, 0},
-    {"positive", kAll, 1, 0, 1, 0},
-    {"nonzero", kAll, 0, 1, 0, 1},
-    {"even", kAll, 2, 1, 0, 1},
-    {"odd", kAll, 3, 2, 1, 0},
+    {"integer", kFloat, 3, 0.5, 0, 0, PeerCheck::Integer},
+    {"finite", kFloat, 1.5, kInf, 0, 0, PeerCheck::Finite},
+    {"nonnan", kFloat, 1.5, kNaN, 0, 0, PeerCheck::NonNaN},
+    {"nonnegative", kFloat | kSigned, 1, -1, 0, 0, PeerCheck::Nonnegative},
+    {"positive", kAll, 1, 0, 1, 0, PeerCheck::Positive},
+    {"nonzero", kAll, 0, 1, 0, 1, PeerCheck::Nonzero},
+    {"even", kAll, 2, 1, 0, 1, PeerCheck::Even},
+    {"odd", kAll, 3, 2, 1, 0, PeerCheck::Odd},
 };
 
 unsigned loopKind(hxClassID id) {
@@ -157,18 +162,48 @@ standin::Outcome::Status expectedStatus(const CheckInfo& c, Pattern p) {
                                               : standin::Outcome::Status::Error;
 }
 
+double secondsOf(const std::function<void()>& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The fastest form of the streaming read for blocks of this many bytes,
+// found once per size by timing each form a few times on the block.
+ReadForm fastestRead(const void* block, std::size_t bytes) {
+    static std::map<std::size_t, ReadForm> chosen;
+    auto it = chosen.find(bytes);
+    if (it != chosen.end()) return it->second;
+    const int rounds = smokeRun() ? 1 : bytes >= kBigBytes ? 3 : 200;
+    ReadForm best = kReadForms[0].read;
+    double bestSeconds = 1e30;
+    for (const NamedReadForm& form : kReadForms) {
+        double s = 1e30;
+        for (int r = 0; r < rounds; ++r)
+            s = std::min(s, secondsOf([&] { benchmark::DoNotOptimize(form.read(block, bytes)); }));
+        if (s < bestSeconds) {
+            bestSeconds = s;
+            best = form.read;
+        }
+    }
+    chosen[bytes] = best;
+    return best;
+}
+
 // Every timed pass is followed by an untimed streaming read of the same
-// block, so the ratio compares passes made moments apart: other processes on
-// the machine shift memory speed from one second to the next.
+// block, in its fastest form, so the ratio compares passes made moments
+// apart: other processes on the machine shift memory speed from one second
+// to the next.
 template <class Pass> void measureScan(benchmark::State& state, const Slot& s, Pass pass) {
     const std::size_t bytes = s.n * elementSize(s.id);
     const void* block = s.array->realData();
+    const ReadForm read = fastestRead(block, bytes);
     double referenceSeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         pass();
         const auto t1 = Clock::now();
-        std::uint64_t r = streamingOr(block, bytes);
+        std::uint64_t r = read(block, bytes);
         benchmark::DoNotOptimize(r);
         const auto t2 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
@@ -252,16 +287,35 @@ void runCheck(benchmark::State& state, const ClassInfo* cls, const CheckInfo* ch
     });
 }
 
-void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n) {
+void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n, const NamedReadForm* form) {
     Slot& s = slotFor(cls->id, n);
     const std::size_t bytes = n * elementSize(cls->id);
     const void* block = s.array->realData();
     for (auto _ : state) {
-        std::uint64_t r = streamingOr(block, bytes);
+        std::uint64_t r = form->read(block, bytes);
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
+
+#ifdef ARGVET_EIGEN_PEER
+// The check written with Eigen, on the same passing array, beside the
+// same streaming reads as the plug-in's.
+void runPeer(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n) {
+    Slot& s = slotFor(cls->id, n);
+    fill(s, *check, Pattern::Pass);
+    const void* block = s.array->realData();
+    if (eigenCheck(check->peer, cls->id, block, n) != (expectedStatus(*check, Pattern::Pass) ==
+                                                        standin::Outcome::Status::Returned)) {
+        state.SkipWithError("the peer failed a passing array");
+        return;
+    }
+    measureScan(state, s, [&] {
+        bool r = eigenCheck(check->peer, cls->id, block, n);
+        benchmark::DoNotOptimize(r);
+    });
+}
+#endif
 
 // Sizes of the block in bytes: in L1, beyond L2, far beyond every cache.
 const std::size_t kScanBytes[] = {32u << 10, 4u << 20, 800000000u};
@@ -303,10 +357,14 @@ void registerElementBenchmarks() {
         const bool big = bytes >= kBigBytes;
         for (const ClassInfo& cls : kClasses) {
             const std::size_t n = bytes / elementSize(cls.id);
-            const std::string ref = name("reference", "read", cls.name, bytes);
-            describeRow(ref, RowInfo{RowKind::Reference, "read", cls.name, bytes, n});
-            auto* r = benchmark::RegisterBenchmark(ref.c_str(), runReference, &cls, n)->UseRealTime();
-            if (big) r->MinTime(smokeRun() ? 0.01 : 1.0);
+            for (const NamedReadForm& form : kReadForms) {
+                const std::string ref = name("reference", form.name, cls.name, bytes);
+                describeRow(ref, RowInfo{RowKind::Reference, form.name, cls.name, bytes, n});
+                auto* r = benchmark::RegisterBenchmark(ref.c_str(), runReference, &cls, n, &form)->UseRealTime();
+                if (smokeRun()) r->Iterations(2);
+                else if (big) r->MinTime(0.5);
+                else r->MinTime(0.1);
+            }
             for (const CheckInfo& check : kChecks) {
                 if ((check.loops & loopKind(cls.id)) == 0) continue;
                 const std::string full = name("scan", check.attribute, cls.name, bytes);
@@ -314,6 +372,13 @@ void registerElementBenchmarks() {
                 benchmark::RegisterBenchmark(full.c_str(), runCheck, &cls, &check, n, Pattern::Pass)
                     ->UseManualTime()
                     ->Iterations(scanIterations(bytes));
+#ifdef ARGVET_EIGEN_PEER
+                const std::string peer = name("peer", check.attribute, cls.name, bytes);
+                describeRow(peer, RowInfo{RowKind::Peer, check.attribute, cls.name, bytes, n});
+                benchmark::RegisterBenchmark(peer.c_str(), runPeer, &cls, &check, n)
+                    ->UseManualTime()
+                    ->Iterations(scanIterations(bytes));
+#endif
                 // Decided at index 0 on the same big array, right after.
                 if (big) early(cls, check, n);
                 if (bytes == kScanBytes[0]) {
