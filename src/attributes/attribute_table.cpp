@@ -49,10 +49,14 @@ static_assert(attributeCount == 17, "the attribute table has seventeen rows");
 // Room for 63 characters: longer entries are cut and so match no row.
 constexpr std::size_t kAttributeNameCapacity = 64;
 
-// The first row named exactly text, or null.
+// The first row named exactly text, or null. The first letters are
+// compared in place, so a whole comparison is made only with rows that
+// start like text.
 const AttributeEntry* findAttribute(const char* text) {
-    for (std::size_t row = 0; row < attributeCount; ++row)
-        if (std::strcmp(attributeTable[row].name, text) == 0) return &attributeTable[row];
+    for (std::size_t row = 0; row < attributeCount; ++row) {
+        const char* name = attributeTable[row].name;
+        if (name[0] == text[0] && std::strcmp(name, text) == 0) return &attributeTable[row];
+    }
     return nullptr;
 }
 
