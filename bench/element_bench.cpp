@@ -52,7 +52,7 @@ struct CheckInfo {
     double decide;
     double passLogical;
     double decideLogical;
-    PeerCheck peer;
+    PeerCheck id;  // which check, for the loop alone and the peer
 };
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -222,20 +222,24 @@ template <class T> T parityFlag(bool odd) {
 }
 
 // The loop member that the check runs for elements of type T.
-template <class T> bool loopFor(const CheckInfo& check, const T* b, std::size_t n) {
-    const std::string a = check.attribute;
+template <class T> bool oddLoop(const T* b, std::size_t n) { return allOfParity(b, n, parityFlag<T>(true)); }
+template <class T> bool evenLoop(const T* b, std::size_t n) { return allOfParity(b, n, parityFlag<T>(false)); }
+
+// The loop member that the check runs for elements of type T, picked
+// before the timing starts.
+template <class T> bool (*loopFor(PeerCheck check))(const T*, std::size_t) {
     if constexpr (element_loops::kIsFloating<T>) {
-        if (a == "integer") return allIntegerValued(b, n);
-        if (a == "finite") return allFinite(b, n);
-        if (a == "nonnan") return noneNaN(b, n);
+        if (check == PeerCheck::Integer) return allIntegerValued<T>;
+        if (check == PeerCheck::Finite) return allFinite<T>;
+        if (check == PeerCheck::NonNaN) return noneNaN<T>;
     }
     if constexpr (element_loops::kIsFloating<T> || (element_loops::kIsInteger<T> && std::is_signed_v<T>))
-        if (a == "nonnegative") return allNonnegative(b, n);
-    if (a == "positive") return allPositive(b, n);
-    if (a == "nonzero") return anyNonzero(b, n);
-    if (a == "even") return allOfParity(b, n, parityFlag<T>(false));
-    if (a == "odd") return allOfParity(b, n, parityFlag<T>(true));
-    return false;
+        if (check == PeerCheck::Nonnegative) return allNonnegative<T>;
+    if (check == PeerCheck::Positive) return allPositive<T>;
+    if (check == PeerCheck::Nonzero) return anyNonzero<T>;
+    if (check == PeerCheck::Even) return evenLoop<T>;
+    if (check == PeerCheck::Odd) return oddLoop<T>;
+    return nullptr;
 }
 
 void runLoop(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n) {
@@ -244,12 +248,13 @@ void runLoop(benchmark::State& state, const ClassInfo* cls, const CheckInfo* che
     auto measure = [&](auto tag) {
         using T = typename decltype(tag)::type;
         const T* block = static_cast<const T*>(s.array->realData());
-        if (!loopFor(*check, block, n)) {
+        bool (*const loop)(const T*, std::size_t) = loopFor<T>(check->id);
+        if (loop == nullptr || !loop(block, n)) {
             state.SkipWithError("the loop failed a passing array");
             return;
         }
         measureScan(state, s, [&] {
-            bool r = loopFor(*check, block, n);
+            bool r = loop(block, n);
             benchmark::DoNotOptimize(r);
         });
     };
@@ -305,13 +310,13 @@ void runPeer(benchmark::State& state, const ClassInfo* cls, const CheckInfo* che
     Slot& s = slotFor(cls->id, n);
     fill(s, *check, Pattern::Pass);
     const void* block = s.array->realData();
-    if (eigenCheck(check->peer, cls->id, block, n) != (expectedStatus(*check, Pattern::Pass) ==
+    if (eigenCheck(check->id, cls->id, block, n) != (expectedStatus(*check, Pattern::Pass) ==
                                                         standin::Outcome::Status::Returned)) {
         state.SkipWithError("the peer failed a passing array");
         return;
     }
     measureScan(state, s, [&] {
-        bool r = eigenCheck(check->peer, cls->id, block, n);
+        bool r = eigenCheck(check->id, cls->id, block, n);
         benchmark::DoNotOptimize(r);
     });
 }

@@ -36,6 +36,7 @@ constexpr std::size_t kChunkBytes = 8 * kVectorBytes;
 // flight, and on its own falls behind the memory's pace.
 constexpr std::size_t kPrefetchBytes = 1024;
 constexpr std::size_t kLineBytes = 64;
+static_assert(kChunkBytes == 4 * kLineBytes);
 
 // 32 bytes of elements of type T, and the same bytes seen as four words.
 // Comparisons of vectors give all-ones or zero lanes; a mark is any lane
@@ -73,10 +74,15 @@ template <class T, class Marks>
     constexpr std::size_t kAhead = kPrefetchBytes / sizeof(T);
     std::size_t i = 0;
     for (; n - i >= kChunk; i += kChunk) {
-        // Every cache line of the chunk kAhead on, while that is inside the block.
-        if (n - i >= kAhead + kChunk)
-            for (std::size_t line = 0; line < kChunk; line += kLineBytes / sizeof(T))
-                __builtin_prefetch(block + i + kAhead + line);
+        // Each of the chunk's four cache lines kAhead on, while that is
+        // inside the block; written out, as GCC leaves a loop of four here.
+        if (n - i >= kAhead + kChunk) {
+            const char* ahead = reinterpret_cast<const char*>(block + i + kAhead);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + kLineBytes);
+            __builtin_prefetch(ahead + 2 * kLineBytes);
+            __builtin_prefetch(ahead + 3 * kLineBytes);
+        }
         const T* c = block + i;
         // Two chains of four, so the ORs do not wait on one another.
         const Words low = (asWords(marks(load(c))) | asWords(marks(load(c + kLanes)))) |
