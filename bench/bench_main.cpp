@@ -150,13 +150,20 @@ private:
     struct ScanRow {
         std::string check, className;
         std::size_t bytes;
-        double gb = 0, ratio = 0, loopRatio = 0, eigen = 0, numpy = 0;
+        double gb = 0, ratio = 0, loopRatio = 0;
+        double eigen = 0, eigenRatio = 0, numpy = 0, numpyRatio = 0;  // a peer's GB/s, and over its reads
+        // Our ratio to the read over the best peer's, each against reads of
+        // the same block made moments apart.
+        double overPeer() const {
+            const double peer = std::max(eigenRatio, numpyRatio);
+            return peer > 0 ? ratio / peer : 0;
+        }
     };
 
     // numpy's figures, measured by bench/numpy_peer before this run: one
-    // "check class bytes GB/s" line each.
-    static std::map<Key, double> numpyFigures() {
-        std::map<Key, double> m;
+    // "check class bytes GB/s read-GB/s" line each.
+    static std::map<Key, std::pair<double, double>> numpyFigures() {
+        std::map<Key, std::pair<double, double>> m;
         if (peersFile.empty()) return m;
         std::ifstream in(peersFile);
         std::string line;
@@ -164,26 +171,29 @@ private:
             std::istringstream fields(line);
             std::string check, cls;
             std::size_t bytes = 0;
-            double gb = 0;
-            if (fields >> check >> cls >> bytes >> gb) m[Key{check, cls, bytes}] = gb;
+            double gb = 0, read = 0;
+            if (fields >> check >> cls >> bytes >> gb >> read) m[Key{check, cls, bytes}] = {gb, read};
         }
         return m;
     }
 
     std::vector<ScanRow> scanRows() const {
         std::map<std::pair<std::string, std::size_t>, double> reference;  // (class, bytes) -> best GB/s
-        std::map<Key, double> eigen, loopRatio;
+        std::map<Key, double> eigen, eigenRatio, loopRatio;
         for (const auto& name : order_) {
             const Result& r = results_.at(name);
             if (r.failed) continue;
             const auto k = std::make_pair(r.info->className, r.info->bytes);
             if (r.info->kind == RowKind::Reference) reference[k] = std::max(reference[k], gbPerSecond(r));
             const Key key{r.info->check, r.info->className, r.info->bytes};
-            if (r.info->kind == RowKind::Peer) eigen[key] = gbPerSecond(r);
+            if (r.info->kind == RowKind::Peer) {
+                eigen[key] = gbPerSecond(r);
+                eigenRatio[key] = gbPerSecond(r) / (counter(r, "reference_bytes_per_second") / 1e9);
+            }
             if (r.info->kind == RowKind::LoopOnly)
                 loopRatio[key] = gbPerSecond(r) / (counter(r, "reference_bytes_per_second") / 1e9);
         }
-        const std::map<Key, double> numpy = numpyFigures();
+        const std::map<Key, std::pair<double, double>> numpy = numpyFigures();
         auto at = [](const std::map<Key, double>& m, const Key& k) {
             auto it = m.find(k);
             return it != m.end() ? it->second : 0.0;
@@ -202,7 +212,12 @@ private:
             const Key key{row.check, row.className, row.bytes};
             row.loopRatio = at(loopRatio, key);
             row.eigen = at(eigen, key);
-            row.numpy = at(numpy, key);
+            row.eigenRatio = at(eigenRatio, key);
+            auto n = numpy.find(key);
+            if (n != numpy.end()) {
+                row.numpy = n->second.first;
+                row.numpyRatio = n->second.second > 0 ? n->second.first / n->second.second : 0;
+            }
             out.push_back(row);
         }
         return out;
@@ -223,18 +238,20 @@ private:
         const std::vector<ScanRow> scans = scanRows();
         if (!scans.empty()) {
             out << "\nFull scan: passing arrays, every element read. read = GB/s over the fastest streaming read "
-                   "of the same block, interleaved with the calls; loop = the loop alone, likewise; peer = GB/s "
-                   "over the best of Eigen and numpy on the same check and bytes\n\n"
-                << "| check | class | size | GB/s | read | loop | Eigen GB/s | numpy GB/s | peer |\n"
+                   "of the same block, interleaved with the calls; loop = the loop alone, likewise; Eigen and "
+                   "numpy: GB/s, and in brackets over reads of the same block timed beside them; peer = read "
+                   "over the better of the two bracketed figures\n\n"
+                << "| check | class | size | GB/s | read | loop | Eigen | numpy | peer |\n"
                    "|---|---|---|---:|---:|---:|---:|---:|---:|\n";
-            for (const ScanRow& row : scans) {
-                const double peer = std::max(row.eigen, row.numpy);
-                auto figure = [](double v) { return v > 0 ? fixed(v, 2) : std::string("-"); };
+            auto figure = [](double v) { return v > 0 ? fixed(v, 2) : std::string("-"); };
+            auto peer = [&](double gb, double ratio) {
+                return gb > 0 ? fixed(gb, 2) + " (" + fixed(ratio, 2) + ")" : std::string("-");
+            };
+            for (const ScanRow& row : scans)
                 out << "| " << row.check << " | " << row.className << " | " << sizeText(row.bytes) << " | "
                     << fixed(row.gb, 2) << " | " << figure(row.ratio) << " | " << figure(row.loopRatio) << " | "
-                    << figure(row.eigen) << " | " << figure(row.numpy) << " | "
-                    << (peer > 0 ? fixed(row.gb / peer, 2) : std::string("-")) << " |\n";
-            }
+                    << peer(row.eigen, row.eigenRatio) << " | " << peer(row.numpy, row.numpyRatio) << " | "
+                    << figure(row.overPeer()) << " |\n";
         }
         for (const auto& name : order_) {
             const Result& r = results_.at(name);
@@ -262,7 +279,8 @@ private:
             f << sep << "    {\"check\": " << quoted(row.check) << ", \"class\": " << quoted(row.className)
               << ", \"bytes\": " << row.bytes << ", \"gbps\": " << row.gb << ", \"ratio\": " << row.ratio
               << ", \"loop_ratio\": " << row.loopRatio << ", \"eigen_gbps\": " << row.eigen
-              << ", \"numpy_gbps\": " << row.numpy << "}";
+              << ", \"eigen_ratio\": " << row.eigenRatio << ", \"numpy_gbps\": " << row.numpy
+              << ", \"numpy_ratio\": " << row.numpyRatio << ", \"over_peer\": " << row.overPeer() << "}";
             sep = ",\n";
         }
         f << "\n  ],\n  \"early_exit\": [";
