@@ -327,11 +327,11 @@ const std::size_t kScanBytes[] = {32u << 10, 4u << 20, 800000000u};
 const std::size_t kEarlyExitSmallN = 1000;
 
 // A fixed count, so that a check far faster than the reads interleaved with
-// it cannot stretch a run: about 4 GB read by the check per benchmark.
+// it cannot stretch a run: about 2 GB read by the check per benchmark.
 benchmark::IterationCount scanIterations(std::size_t bytes) {
     if (smokeRun()) return 2;
-    const std::size_t target = 4000000000u / bytes;
-    return static_cast<benchmark::IterationCount>(target < 8 ? 8 : target > 200000 ? 200000 : target);
+    const std::size_t target = 2000000000u / bytes;
+    return static_cast<benchmark::IterationCount>(target < 4 ? 4 : target > 100000 ? 100000 : target);
 }
 
 std::string name(const char* kind, const char* check, const char* cls, std::size_t bytes) {
@@ -356,7 +356,9 @@ void registerElementBenchmarks() {
         const std::size_t bytes = n * elementSize(cls.id);
         const std::string e = name("early", check.attribute, cls.name, bytes);
         describeRow(e, RowInfo{RowKind::EarlyExit, check.attribute, cls.name, bytes, n});
-        benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, n, Pattern::Decide)->UseRealTime();
+        auto* b = benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, n, Pattern::Decide)->UseRealTime();
+        if (smokeRun()) b->Iterations(10);
+        else b->MinTime(0.1);
     };
     for (std::size_t bytes : kScanBytes) {
         const bool big = bytes >= kBigBytes;
@@ -367,8 +369,7 @@ void registerElementBenchmarks() {
                 describeRow(ref, RowInfo{RowKind::Reference, form.name, cls.name, bytes, n});
                 auto* r = benchmark::RegisterBenchmark(ref.c_str(), runReference, &cls, n, &form)->UseRealTime();
                 if (smokeRun()) r->Iterations(2);
-                else if (big) r->MinTime(0.5);
-                else r->MinTime(0.1);
+                else r->MinTime(big ? 0.3 : 0.05);
             }
             for (const CheckInfo& check : kChecks) {
                 if ((check.loops & loopKind(cls.id)) == 0) continue;
