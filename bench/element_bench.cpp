@@ -358,7 +358,7 @@ void registerElementBenchmarks() {
         describeRow(e, RowInfo{RowKind::EarlyExit, check.attribute, cls.name, bytes, n});
         auto* b = benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, n, Pattern::Decide)->UseRealTime();
         if (smokeRun()) b->Iterations(10);
-        else b->MinTime(0.1);
+        else b->MinTime(0.2);
     };
     for (std::size_t bytes : kScanBytes) {
         const bool big = bytes >= kBigBytes;
