@@ -283,23 +283,26 @@ private:
               << ", \"numpy_ratio\": " << row.numpyRatio << ", \"over_peer\": " << row.overPeer() << "}";
             sep = ",\n";
         }
-        f << "\n  ],\n  \"early_exit\": [";
-        sep = "\n";
-        for (const auto& name : order_) {
-            const Result& r = results_.at(name);
-            if (r.info->kind != RowKind::EarlyExit || r.failed) continue;
-            f << sep << "    {\"check\": " << quoted(r.info->check) << ", \"class\": " << quoted(r.info->className)
-              << ", \"n\": " << r.info->n << ", \"ns\": " << r.nanoseconds << "}";
-            sep = ",\n";
-        }
-        f << "\n  ],\n  \"calls\": [";
-        sep = "\n";
-        for (const auto& name : order_) {
-            const Result& r = results_.at(name);
-            if (r.info->kind != RowKind::PerCall || r.failed) continue;
-            f << sep << "    {\"call\": " << quoted(r.info->check) << ", \"ns\": " << r.nanoseconds << "}";
-            sep = ",\n";
-        }
+        // Every measured row of one kind, as one record each.
+        auto records = [&](const char* key, RowKind kind, auto write) {
+            f << "\n  ],\n  \"" << key << "\": [";
+            const char* between = "\n";
+            for (const auto& name : order_) {
+                const Result& r = results_.at(name);
+                if (r.info->kind != kind || r.failed) continue;
+                f << between << "    {";
+                write(r);
+                f << "}";
+                between = ",\n";
+            }
+        };
+        records("early_exit", RowKind::EarlyExit, [&](const Result& r) {
+            f << "\"check\": " << quoted(r.info->check) << ", \"class\": " << quoted(r.info->className)
+              << ", \"n\": " << r.info->n << ", \"ns\": " << r.nanoseconds;
+        });
+        records("calls", RowKind::PerCall, [&](const Result& r) {
+            f << "\"call\": " << quoted(r.info->check) << ", \"ns\": " << r.nanoseconds;
+        });
         f << "\n  ]\n}\n";
         if (!f) std::cerr << "cannot write the figures to " << figuresFile << "\n";
     }
