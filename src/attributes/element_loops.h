@@ -31,9 +31,12 @@ constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
 constexpr std::size_t kVectorBytes = 32;
 constexpr std::size_t kChunkBytes = 8 * kVectorBytes;
-// How far ahead of the chunk being tested to ask for memory: a pass that
-// does more arithmetic per byte than a plain read keeps fewer reads in
-// flight, and on its own falls behind the memory's pace.
+// How far ahead of the chunk being tested the arithmetic-heavy passes ask
+// for memory: doing more work per byte than a plain read, they keep fewer
+// reads in flight and on their own fall behind the memory's pace. The
+// others keep up with the processor's own prefetching, which the extra
+// instructions only slow (about 0.9 of the read on 800 MB with them, 0.95
+// to 1.0 without).
 constexpr std::size_t kPrefetchBytes = 1024;
 constexpr std::size_t kLineBytes = 64;
 static_assert(kChunkBytes == 4 * kLineBytes);
@@ -66,8 +69,11 @@ template <class V, class T> [[gnu::always_inline]] inline V splat(T c) {
 }
 
 // True when marks(x) is nonzero for some element. marks takes one element
-// or a vector of them.
-template <class T, class Marks>
+// or a vector of them. With ReadAhead, each chunk asks for memory
+// kPrefetchBytes on.
+enum class ReadAhead { No, Yes };
+
+template <ReadAhead Ahead = ReadAhead::No, class T, class Marks>
 [[gnu::always_inline]] inline bool anyMarked(const T* block, std::size_t n, Marks marks) {
     constexpr std::size_t kLanes = kVectorBytes / sizeof(T);
     constexpr std::size_t kChunk = kChunkBytes / sizeof(T);
@@ -76,7 +82,7 @@ template <class T, class Marks>
     for (; n - i >= kChunk; i += kChunk) {
         // Each of the chunk's four cache lines kAhead on, while that is
         // inside the block; written out, as GCC leaves a loop of four here.
-        if (n - i >= kAhead + kChunk) {
+        if (Ahead == ReadAhead::Yes && n - i >= kAhead + kChunk) {
             const char* ahead = reinterpret_cast<const char*>(block + i + kAhead);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + kLineBytes);
@@ -98,9 +104,9 @@ template <class T, class Marks>
 }
 
 // Logical elements are bytes: read as such, they reach the vector tests.
-template <class Marks>
+template <ReadAhead Ahead = ReadAhead::No, class Marks>
 [[gnu::always_inline]] inline bool anyMarked(const std::byte* block, std::size_t n, Marks marks) {
-    return anyMarked(reinterpret_cast<const std::uint8_t*>(block), n, marks);
+    return anyMarked<Ahead>(reinterpret_cast<const std::uint8_t*>(block), n, marks);
 }
 
 // |x|, for one element or a vector of them: the sign bit cleared.
@@ -171,7 +177,8 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool allIntegerValued(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T>);
     if (block == nullptr) return true;
-    return !element_loops::anyMarked(block, n, [](auto x) { return element_loops::notIntegral(x); });
+    using element_loops::ReadAhead;
+    return !element_loops::anyMarked<ReadAhead::Yes>(block, n, [](auto x) { return element_loops::notIntegral(x); });
 }
 
 // True when no element is infinite or NaN.
@@ -244,8 +251,10 @@ ARGVET_ELEMENT_LOOP bool allOfParity(const T* block, std::size_t n, T f) {
         if (f != std::byte{0}) return !anyMarked(block, n, [](auto v) { return v == 0; });
         return !anyMarked(block, n, [](auto v) { return v; });
     } else if constexpr (element_loops::kIsFloating<T>) {
-        if (f != T{0}) return !anyMarked(block, n, [](auto v) { return element_loops::notOddIntegral(v); });
-        return !anyMarked(block, n, [](auto v) { return element_loops::notEvenIntegral(v); });
+        using element_loops::ReadAhead;
+        if (f != T{0})
+            return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return element_loops::notOddIntegral(v); });
+        return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return element_loops::notEvenIntegral(v); });
     } else {
         // Two's complement: the lowest bit is the parity of negatives too.
         if (f != T{0}) return !anyMarked(block, n, [](auto v) { return (v & T{1}) == T{0}; });
