@@ -31,10 +31,11 @@ constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
 constexpr std::size_t kVectorBytes = 32;
 constexpr std::size_t kChunkBytes = 8 * kVectorBytes;
-// How far ahead of the chunk being tested the arithmetic-heavy passes ask
-// for memory: doing more work per byte than a plain read, they keep fewer
-// reads in flight and on their own fall behind the memory's pace. The
-// others keep up with the processor's own prefetching, which the extra
+// How far ahead of the chunk being tested the passes that do more than one
+// operation per vector (floating-point integer and parity, signed positive)
+// ask for memory: doing more work per byte than a plain read, they keep
+// fewer reads in flight and on their own fall behind the memory's pace.
+// The others keep up with the processor's own prefetching, which the extra
 // instructions only slow (about 0.9 of the read on 800 MB with them, 0.95
 // to 1.0 without).
 constexpr std::size_t kPrefetchBytes = 1024;
@@ -220,6 +221,8 @@ ARGVET_ELEMENT_LOOP bool allPositive(const T* block, std::size_t n) {
         return !element_loops::anyMarked(block, n, [](auto x) { return x == 0; });
     else if constexpr (std::is_unsigned_v<T>)
         return !element_loops::anyMarked(block, n, [](auto x) { return x == T{0}; });
+    else if constexpr (std::is_signed_v<T> && element_loops::kIsInteger<T>)  // a min and a compare per vector
+        return !element_loops::anyMarked<element_loops::ReadAhead::Yes>(block, n, [](auto x) { return x <= T{0}; });
     else
         return !element_loops::anyMarked(block, n, [](auto x) { return x <= T{0}; });
 }
@@ -257,7 +260,7 @@ ARGVET_ELEMENT_LOOP bool allOfParity(const T* block, std::size_t n, T f) {
         return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return element_loops::notEvenIntegral(v); });
     } else {
         // Two's complement: the lowest bit is the parity of negatives too.
-        if (f != T{0}) return !anyMarked(block, n, [](auto v) { return (v & T{1}) == T{0}; });
+        if (f != T{0}) return !anyMarked(block, n, [](auto v) { return ~v & T{1}; });  // one operation, not two
         return !anyMarked(block, n, [](auto v) { return v & T{1}; });
     }
 }
