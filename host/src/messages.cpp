@@ -1,7 +1,6 @@
 // Errors, warnings and the message catalog of the stand-in host.
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
