@@ -3,11 +3,15 @@
 // (the raw results go wherever --benchmark_out says).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,7 @@ namespace {
 std::unique_ptr<standin::Plugin> loaded;
 bool smoke = false;
 std::map<std::string, RowInfo> rows;
+std::string peersFile, figuresFile;
 
 }  // namespace
 
@@ -120,10 +125,17 @@ public:
         printEarlyExits(out);
         printCalls(out);
         printAllocations(out);
+        if (!figuresFile.empty()) writeFigures();
     }
 
     // Runs that could not be measured, or that caught the plug-in allocating.
     int failures() const { return failures_; }
+
+    int ran(RowKind kind) const {
+        int count = 0;
+        for (const auto& entry : results_) count += entry.second.info->kind == kind;
+        return count;
+    }
 
 private:
     int failures_ = 0;
@@ -132,43 +144,167 @@ private:
 
     static double gbPerSecond(const Result& r) { return counter(r, "bytes_per_second") / 1e9; }
 
-    void printScans(std::ostream& out) const {
-        std::map<std::pair<std::string, std::size_t>, double> reference;  // (class, bytes) -> GB/s
+    using Key = std::tuple<std::string, std::string, std::size_t>;  // check, class, bytes
+
+    // One full-scan row of the table and of the figures.
+    struct ScanRow {
+        std::string check, className;
+        std::size_t bytes;
+        double gb = 0, ratio = 0, loopRatio = 0;
+        double eigen = 0, eigenRatio = 0, numpy = 0, numpyRatio = 0;  // a peer's GB/s, and over its reads
+        // Our ratio to the read over the best peer's, each against reads of
+        // the same block made moments apart.
+        double overPeer() const {
+            const double peer = std::max(eigenRatio, numpyRatio);
+            return peer > 0 ? ratio / peer : 0;
+        }
+    };
+
+    // numpy's figures, measured by bench/numpy_peer before this run: one
+    // "check class bytes GB/s read-GB/s" line each.
+    static std::map<Key, std::pair<double, double>> numpyFigures() {
+        std::map<Key, std::pair<double, double>> m;
+        if (peersFile.empty()) return m;
+        std::ifstream in(peersFile);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string check, cls;
+            std::size_t bytes = 0;
+            double gb = 0, read = 0;
+            if (fields >> check >> cls >> bytes >> gb >> read) m[Key{check, cls, bytes}] = {gb, read};
+        }
+        return m;
+    }
+
+    std::vector<ScanRow> scanRows() const {
+        std::map<std::pair<std::string, std::size_t>, double> reference;  // (class, bytes) -> best GB/s
+        std::map<Key, double> eigen, eigenRatio, loopRatio;
         for (const auto& name : order_) {
             const Result& r = results_.at(name);
-            if (r.info->kind == RowKind::Reference && !r.failed)
-                reference[{r.info->className, r.info->bytes}] = gbPerSecond(r);
+            if (r.failed) continue;
+            const auto k = std::make_pair(r.info->className, r.info->bytes);
+            if (r.info->kind == RowKind::Reference) reference[k] = std::max(reference[k], gbPerSecond(r));
+            const Key key{r.info->check, r.info->className, r.info->bytes};
+            if (r.info->kind == RowKind::Peer) {
+                eigen[key] = gbPerSecond(r);
+                eigenRatio[key] = gbPerSecond(r) / (counter(r, "reference_bytes_per_second") / 1e9);
+            }
+            if (r.info->kind == RowKind::LoopOnly)
+                loopRatio[key] = gbPerSecond(r) / (counter(r, "reference_bytes_per_second") / 1e9);
         }
+        const std::map<Key, std::pair<double, double>> numpy = numpyFigures();
+        auto at = [](const std::map<Key, double>& m, const Key& k) {
+            auto it = m.find(k);
+            return it != m.end() ? it->second : 0.0;
+        };
+        std::vector<ScanRow> out;
+        for (const auto& name : order_) {
+            const Result& r = results_.at(name);
+            if (r.info->kind != RowKind::FullScan || r.failed) continue;
+            ScanRow row{r.info->check, r.info->className, r.info->bytes};
+            row.gb = gbPerSecond(r);
+            // Against the streaming reads interleaved with its own calls,
+            // or else the best read row of the same block.
+            double ref = counter(r, "reference_bytes_per_second") / 1e9;
+            if (ref <= 0) ref = reference[{row.className, row.bytes}];
+            row.ratio = ref > 0 ? row.gb / ref : 0;
+            const Key key{row.check, row.className, row.bytes};
+            row.loopRatio = at(loopRatio, key);
+            row.eigen = at(eigen, key);
+            row.eigenRatio = at(eigenRatio, key);
+            auto n = numpy.find(key);
+            if (n != numpy.end()) {
+                row.numpy = n->second.first;
+                row.numpyRatio = n->second.second > 0 ? n->second.first / n->second.second : 0;
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    void printScans(std::ostream& out) const {
         bool any = false;
         for (const auto& name : order_) {
             const Result& r = results_.at(name);
-            const RowKind k = r.info->kind;
-            if (k != RowKind::Reference && k != RowKind::FullScan && k != RowKind::LoopOnly) continue;
-            if (!any) {
-                out << "\nFull scan: passing arrays, every element read; ratio = GB/s over a streaming read "
-                       "of the same block (for checks: reads interleaved with the calls)\n\n"
-                    << "| check | class | size | GB/s | ratio |\n|---|---|---|---:|---:|\n";
-                any = true;
-            }
-            std::string check = r.info->check;
-            if (k == RowKind::Reference) check = "(streaming read)";
-            if (k == RowKind::LoopOnly) check += " (loop alone)";
-            out << "| " << check << " | " << r.info->className << " | " << sizeText(r.info->bytes) << " | ";
-            if (r.failed) {
-                out << "error: " << r.error << " | |\n";
-                continue;
-            }
-            // A full scan is compared with the streaming reads interleaved
-            // with its own calls; a row without them with its family's
-            // reference row.
-            const double gb = gbPerSecond(r);
-            double ref = counter(r, "reference_bytes_per_second") / 1e9;
-            if (ref <= 0) {
-                auto it = reference.find({r.info->className, r.info->bytes});
-                if (it != reference.end()) ref = it->second;
-            }
-            out << fixed(gb, 2) << " | " << (ref > 0 ? fixed(gb / ref, 2) : std::string("-")) << " |\n";
+            if (r.info->kind != RowKind::Reference) continue;
+            if (!any)
+                out << "\nStreaming read of each block, by form (the fastest is every ratio's reference)\n\n"
+                       "| form | class | size | GB/s |\n|---|---|---|---:|\n";
+            any = true;
+            out << "| " << r.info->check << " | " << r.info->className << " | " << sizeText(r.info->bytes) << " | "
+                << (r.failed ? "error: " + r.error : fixed(gbPerSecond(r), 2)) << " |\n";
         }
+        const std::vector<ScanRow> scans = scanRows();
+        if (!scans.empty()) {
+            out << "\nFull scan: passing arrays, every element read. read = GB/s over the fastest streaming read "
+                   "of the same block, interleaved with the calls; loop = the loop alone, likewise; Eigen and "
+                   "numpy: GB/s, and in brackets over reads of the same block timed beside them; peer = read "
+                   "over the better of the two bracketed figures\n\n"
+                << "| check | class | size | GB/s | read | loop | Eigen | numpy | peer |\n"
+                   "|---|---|---|---:|---:|---:|---:|---:|---:|\n";
+            auto figure = [](double v) { return v > 0 ? fixed(v, 2) : std::string("-"); };
+            auto peer = [&](double gb, double ratio) {
+                return gb > 0 ? fixed(gb, 2) + " (" + fixed(ratio, 2) + ")" : std::string("-");
+            };
+            for (const ScanRow& row : scans)
+                out << "| " << row.check << " | " << row.className << " | " << sizeText(row.bytes) << " | "
+                    << fixed(row.gb, 2) << " | " << figure(row.ratio) << " | " << figure(row.loopRatio) << " | "
+                    << peer(row.eigen, row.eigenRatio) << " | " << peer(row.numpy, row.numpyRatio) << " | "
+                    << figure(row.overPeer()) << " |\n";
+        }
+        for (const auto& name : order_) {
+            const Result& r = results_.at(name);
+            if (r.failed && (r.info->kind == RowKind::FullScan || r.info->kind == RowKind::LoopOnly ||
+                             r.info->kind == RowKind::Peer))
+                out << "error in " << name << ": " << r.error << "\n";
+        }
+    }
+
+    static std::string quoted(const std::string& text) {
+        std::string q = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\') q += '\\';
+            q += c;
+        }
+        return q + "\"";
+    }
+
+    // The figures bench/plot draws, as one JSON object.
+    void writeFigures() const {
+        std::ofstream f(figuresFile);
+        f << "{\n  \"scans\": [";
+        const char* sep = "\n";
+        for (const ScanRow& row : scanRows()) {
+            f << sep << "    {\"check\": " << quoted(row.check) << ", \"class\": " << quoted(row.className)
+              << ", \"bytes\": " << row.bytes << ", \"gbps\": " << row.gb << ", \"ratio\": " << row.ratio
+              << ", \"loop_ratio\": " << row.loopRatio << ", \"eigen_gbps\": " << row.eigen
+              << ", \"eigen_ratio\": " << row.eigenRatio << ", \"numpy_gbps\": " << row.numpy
+              << ", \"numpy_ratio\": " << row.numpyRatio << ", \"over_peer\": " << row.overPeer() << "}";
+            sep = ",\n";
+        }
+        // Every measured row of one kind, as one record each.
+        auto records = [&](const char* key, RowKind kind, auto write) {
+            f << "\n  ],\n  \"" << key << "\": [";
+            const char* between = "\n";
+            for (const auto& name : order_) {
+                const Result& r = results_.at(name);
+                if (r.info->kind != kind || r.failed) continue;
+                f << between << "    {";
+                write(r);
+                f << "}";
+                between = ",\n";
+            }
+        };
+        records("early_exit", RowKind::EarlyExit, [&](const Result& r) {
+            f << "\"check\": " << quoted(r.info->check) << ", \"class\": " << quoted(r.info->className)
+              << ", \"n\": " << r.info->n << ", \"ns\": " << r.nanoseconds;
+        });
+        records("calls", RowKind::PerCall, [&](const Result& r) {
+            f << "\"call\": " << quoted(r.info->check) << ", \"ns\": " << r.nanoseconds;
+        });
+        f << "\n  ]\n}\n";
+        if (!f) std::cerr << "cannot write the figures to " << figuresFile << "\n";
     }
 
     void printEarlyExits(std::ostream& out) const {
@@ -240,7 +376,10 @@ int main(int argc, char** argv) {
     // Our own flag, taken out before the library sees the rest.
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--smoke") bench::smoke = true;
+        const std::string arg = argv[i];
+        if (arg == "--smoke") bench::smoke = true;
+        else if (arg.rfind("--peers=", 0) == 0) bench::peersFile = arg.substr(8);
+        else if (arg.rfind("--figures=", 0) == 0) bench::figuresFile = arg.substr(10);
         else argv[kept++] = argv[i];
     }
     argc = kept;
@@ -261,9 +400,18 @@ int main(int argc, char** argv) {
     bench::registerElementBenchmarks();
     bench::registerCallBenchmarks();
     bench::TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     bench::loaded.reset();
+    if (ran == 0) {
+        std::fprintf(stderr, "no benchmark matches the filter\n");
+        return 1;
+    }
+    // The smoke run is there to run the element scans through the plug-in.
+    if (bench::smoke && reporter.ran(bench::RowKind::FullScan) == 0) {
+        std::fprintf(stderr, "the smoke run ran no element scan: the filter leaves them all out\n");
+        return 1;
+    }
     if (reporter.failures() > 0) {
         std::fprintf(stderr, "%d benchmark(s) failed or caught the plug-in allocating\n", reporter.failures());
         return 1;

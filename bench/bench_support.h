@@ -30,7 +30,8 @@ inline standin::CallOptions fastCall() {
 }
 
 enum class RowKind {
-    Reference,  // streaming read of the same bytes
+    Reference,  // streaming read of the same bytes, in one of its forms
+    Peer,       // the same check written with Eigen, on the same bytes
     FullScan,   // passing array through the plug-in: every element read
     LoopOnly,   // the element loop called directly, without the call around it
     EarlyExit,  // deciding element at index 0
@@ -40,7 +41,7 @@ enum class RowKind {
 
 struct RowInfo {
     RowKind kind;
-    std::string check;      // attribute name, or what the row is
+    std::string check;      // attribute name, or what the row is (a read's form)
     std::string className;
     std::size_t bytes = 0;  // of the element block
     std::size_t n = 0;      // elements

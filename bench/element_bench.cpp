@@ -3,17 +3,21 @@
 // over the same block, and arrays decided at index 0 (early exit).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "attributes/element_loops.h"
 #include "bench_support.h"
+#include "eigen_peer.h"
 #include "reference.h"
 
 namespace bench {
@@ -48,20 +52,21 @@ struct CheckInfo {
     double decide;
     double passLogical;
     double decideLogical;
+    PeerCheck id;  // which check, for the loop alone and the peer
 };
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const CheckInfo kChecks[] = {
-    {"integer", kFloat, 3, 0.5, 0, 0},
-    {"finite", kFloat, 1.5, kInf, 0, 0},
-    {"nonnan", kFloat, 1.5, kNaN, 0, 0},
-    {"nonnegative", kFloat | kSigned, 1, -1, 0, 0},
-    {"positive", kAll, 1, 0, 1, 0},
-    {"nonzero", kAll, 0, 1, 0, 1},
-    {"even", kAll, 2, 1, 0, 1},
-    {"odd", kAll, 3, 2, 1, 0},
+    {"integer", kFloat, 3, 0.5, 0, 0, PeerCheck::Integer},
+    {"finite", kFloat, 1.5, kInf, 0, 0, PeerCheck::Finite},
+    {"nonnan", kFloat, 1.5, kNaN, 0, 0, PeerCheck::NonNaN},
+    {"nonnegative", kFloat | kSigned, 1, -1, 0, 0, PeerCheck::Nonnegative},
+    {"positive", kAll, 1, 0, 1, 0, PeerCheck::Positive},
+    {"nonzero", kAll, 0, 1, 0, 1, PeerCheck::Nonzero},
+    {"even", kAll, 2, 1, 0, 1, PeerCheck::Even},
+    {"odd", kAll, 3, 2, 1, 0, PeerCheck::Odd},
 };
 
 unsigned loopKind(hxClassID id) {
@@ -157,18 +162,48 @@ standin::Outcome::Status expectedStatus(const CheckInfo& c, Pattern p) {
                                               : standin::Outcome::Status::Error;
 }
 
+double secondsOf(const std::function<void()>& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The fastest form of the streaming read for blocks of this many bytes,
+// found once per size by timing each form a few times on the block.
+ReadForm fastestRead(const void* block, std::size_t bytes) {
+    static std::map<std::size_t, ReadForm> chosen;
+    auto it = chosen.find(bytes);
+    if (it != chosen.end()) return it->second;
+    const int rounds = smokeRun() ? 1 : bytes >= kBigBytes ? 3 : 200;
+    ReadForm best = kReadForms[0].read;
+    double bestSeconds = 1e30;
+    for (const NamedReadForm& form : kReadForms) {
+        double s = 1e30;
+        for (int r = 0; r < rounds; ++r)
+            s = std::min(s, secondsOf([&] { benchmark::DoNotOptimize(form.read(block, bytes)); }));
+        if (s < bestSeconds) {
+            bestSeconds = s;
+            best = form.read;
+        }
+    }
+    chosen[bytes] = best;
+    return best;
+}
+
 // Every timed pass is followed by an untimed streaming read of the same
-// block, so the ratio compares passes made moments apart: other processes on
-// the machine shift memory speed from one second to the next.
+// block, in its fastest form, so the ratio compares passes made moments
+// apart: other processes on the machine shift memory speed from one second
+// to the next.
 template <class Pass> void measureScan(benchmark::State& state, const Slot& s, Pass pass) {
     const std::size_t bytes = s.n * elementSize(s.id);
     const void* block = s.array->realData();
+    const ReadForm read = fastestRead(block, bytes);
     double referenceSeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         pass();
         const auto t1 = Clock::now();
-        std::uint64_t r = streamingOr(block, bytes);
+        std::uint64_t r = read(block, bytes);
         benchmark::DoNotOptimize(r);
         const auto t2 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
@@ -187,20 +222,24 @@ template <class T> T parityFlag(bool odd) {
 }
 
 // The loop member that the check runs for elements of type T.
-template <class T> bool loopFor(const CheckInfo& check, const T* b, std::size_t n) {
-    const std::string a = check.attribute;
+template <class T> bool oddLoop(const T* b, std::size_t n) { return allOfParity(b, n, parityFlag<T>(true)); }
+template <class T> bool evenLoop(const T* b, std::size_t n) { return allOfParity(b, n, parityFlag<T>(false)); }
+
+// The loop member that the check runs for elements of type T, picked
+// before the timing starts.
+template <class T> bool (*loopFor(PeerCheck check))(const T*, std::size_t) {
     if constexpr (element_loops::kIsFloating<T>) {
-        if (a == "integer") return allIntegerValued(b, n);
-        if (a == "finite") return allFinite(b, n);
-        if (a == "nonnan") return noneNaN(b, n);
+        if (check == PeerCheck::Integer) return allIntegerValued<T>;
+        if (check == PeerCheck::Finite) return allFinite<T>;
+        if (check == PeerCheck::NonNaN) return noneNaN<T>;
     }
     if constexpr (element_loops::kIsFloating<T> || (element_loops::kIsInteger<T> && std::is_signed_v<T>))
-        if (a == "nonnegative") return allNonnegative(b, n);
-    if (a == "positive") return allPositive(b, n);
-    if (a == "nonzero") return anyNonzero(b, n);
-    if (a == "even") return allOfParity(b, n, parityFlag<T>(false));
-    if (a == "odd") return allOfParity(b, n, parityFlag<T>(true));
-    return false;
+        if (check == PeerCheck::Nonnegative) return allNonnegative<T>;
+    if (check == PeerCheck::Positive) return allPositive<T>;
+    if (check == PeerCheck::Nonzero) return anyNonzero<T>;
+    if (check == PeerCheck::Even) return evenLoop<T>;
+    if (check == PeerCheck::Odd) return oddLoop<T>;
+    return nullptr;
 }
 
 void runLoop(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n) {
@@ -209,12 +248,13 @@ void runLoop(benchmark::State& state, const ClassInfo* cls, const CheckInfo* che
     auto measure = [&](auto tag) {
         using T = typename decltype(tag)::type;
         const T* block = static_cast<const T*>(s.array->realData());
-        if (!loopFor(*check, block, n)) {
+        bool (*const loop)(const T*, std::size_t) = loopFor<T>(check->id);
+        if (loop == nullptr || !loop(block, n)) {
             state.SkipWithError("the loop failed a passing array");
             return;
         }
         measureScan(state, s, [&] {
-            bool r = loopFor(*check, block, n);
+            bool r = loop(block, n);
             benchmark::DoNotOptimize(r);
         });
     };
@@ -252,27 +292,46 @@ void runCheck(benchmark::State& state, const ClassInfo* cls, const CheckInfo* ch
     });
 }
 
-void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n) {
+void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n, const NamedReadForm* form) {
     Slot& s = slotFor(cls->id, n);
     const std::size_t bytes = n * elementSize(cls->id);
     const void* block = s.array->realData();
     for (auto _ : state) {
-        std::uint64_t r = streamingOr(block, bytes);
+        std::uint64_t r = form->read(block, bytes);
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
+
+#ifdef ARGVET_EIGEN_PEER
+// The check written with Eigen, on the same passing array, beside the
+// same streaming reads as the plug-in's.
+void runPeer(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n) {
+    Slot& s = slotFor(cls->id, n);
+    fill(s, *check, Pattern::Pass);
+    const void* block = s.array->realData();
+    if (eigenCheck(check->id, cls->id, block, n) != (expectedStatus(*check, Pattern::Pass) ==
+                                                        standin::Outcome::Status::Returned)) {
+        state.SkipWithError("the peer failed a passing array");
+        return;
+    }
+    measureScan(state, s, [&] {
+        bool r = eigenCheck(check->id, cls->id, block, n);
+        benchmark::DoNotOptimize(r);
+    });
+}
+#endif
 
 // Sizes of the block in bytes: in L1, beyond L2, far beyond every cache.
 const std::size_t kScanBytes[] = {32u << 10, 4u << 20, 800000000u};
 const std::size_t kEarlyExitSmallN = 1000;
 
 // A fixed count, so that a check far faster than the reads interleaved with
-// it cannot stretch a run: about 4 GB read by the check per benchmark.
+// it cannot stretch a run: about 2 GB read by the check per benchmark.
 benchmark::IterationCount scanIterations(std::size_t bytes) {
     if (smokeRun()) return 2;
-    const std::size_t target = 4000000000u / bytes;
-    return static_cast<benchmark::IterationCount>(target < 8 ? 8 : target > 200000 ? 200000 : target);
+    const std::size_t target = 2000000000u / bytes;
+    return static_cast<benchmark::IterationCount>(target < 4 ? 4 : target > 100000 ? 100000 : target);
 }
 
 std::string name(const char* kind, const char* check, const char* cls, std::size_t bytes) {
@@ -297,16 +356,21 @@ void registerElementBenchmarks() {
         const std::size_t bytes = n * elementSize(cls.id);
         const std::string e = name("early", check.attribute, cls.name, bytes);
         describeRow(e, RowInfo{RowKind::EarlyExit, check.attribute, cls.name, bytes, n});
-        benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, n, Pattern::Decide)->UseRealTime();
+        auto* b = benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, n, Pattern::Decide)->UseRealTime();
+        if (smokeRun()) b->Iterations(10);
+        else b->MinTime(0.2);
     };
     for (std::size_t bytes : kScanBytes) {
         const bool big = bytes >= kBigBytes;
         for (const ClassInfo& cls : kClasses) {
             const std::size_t n = bytes / elementSize(cls.id);
-            const std::string ref = name("reference", "read", cls.name, bytes);
-            describeRow(ref, RowInfo{RowKind::Reference, "read", cls.name, bytes, n});
-            auto* r = benchmark::RegisterBenchmark(ref.c_str(), runReference, &cls, n)->UseRealTime();
-            if (big) r->MinTime(smokeRun() ? 0.01 : 1.0);
+            for (const NamedReadForm& form : kReadForms) {
+                const std::string ref = name("reference", form.name, cls.name, bytes);
+                describeRow(ref, RowInfo{RowKind::Reference, form.name, cls.name, bytes, n});
+                auto* r = benchmark::RegisterBenchmark(ref.c_str(), runReference, &cls, n, &form)->UseRealTime();
+                if (smokeRun()) r->Iterations(2);
+                else r->MinTime(big ? 0.3 : 0.05);
+            }
             for (const CheckInfo& check : kChecks) {
                 if ((check.loops & loopKind(cls.id)) == 0) continue;
                 const std::string full = name("scan", check.attribute, cls.name, bytes);
@@ -314,6 +378,13 @@ void registerElementBenchmarks() {
                 benchmark::RegisterBenchmark(full.c_str(), runCheck, &cls, &check, n, Pattern::Pass)
                     ->UseManualTime()
                     ->Iterations(scanIterations(bytes));
+#ifdef ARGVET_EIGEN_PEER
+                const std::string peer = name("peer", check.attribute, cls.name, bytes);
+                describeRow(peer, RowInfo{RowKind::Peer, check.attribute, cls.name, bytes, n});
+                benchmark::RegisterBenchmark(peer.c_str(), runPeer, &cls, &check, n)
+                    ->UseManualTime()
+                    ->Iterations(scanIterations(bytes));
+#endif
                 // Decided at index 0 on the same big array, right after.
                 if (big) early(cls, check, n);
                 if (bytes == kScanBytes[0]) {

@@ -1,33 +1,55 @@
 #include "reference.h"
 
+#include <cstring>
+
 namespace bench {
 
 namespace {
-// The host's blocks are raw bytes; reading them as words must not let the
-// optimiser assume they hold no other type.
-typedef std::uint64_t __attribute__((may_alias)) Word;
+
+typedef std::uint64_t Words __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define READ_FORM __attribute__((noinline, target_clones("avx2", "default")))
+#else
+#define READ_FORM __attribute__((noinline))
+#endif
+
+inline Words at(const unsigned char* p) {
+    Words w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+inline std::uint64_t fold(Words w) { return w[0] | w[1] | w[2] | w[3]; }
+
+READ_FORM std::uint64_t plainRead(const void* block, std::size_t bytes) {
+    const unsigned char* p = static_cast<const unsigned char*>(block);
+    Words a = {};
+    for (std::size_t i = 0; i + 32 <= bytes; i += 32) a |= at(p + i);
+    return fold(a);
+}
+
+template <bool Prefetch> inline std::uint64_t unrolledRead(const void* block, std::size_t bytes) {
+    const unsigned char* p = static_cast<const unsigned char*>(block);
+    Words a = {}, b = {};
+    for (std::size_t i = 0; i + 256 <= bytes; i += 256) {
+        if (Prefetch && bytes - i >= 1024 + 256)
+            for (std::size_t line = 0; line < 256; line += 64) __builtin_prefetch(p + i + 1024 + line);
+        a |= (at(p + i) | at(p + i + 32)) | (at(p + i + 64) | at(p + i + 96));
+        b |= (at(p + i + 128) | at(p + i + 160)) | (at(p + i + 192) | at(p + i + 224));
+    }
+    return fold(a | b);
+}
+
+READ_FORM std::uint64_t unrolled(const void* block, std::size_t bytes) { return unrolledRead<false>(block, bytes); }
+READ_FORM std::uint64_t prefetching(const void* block, std::size_t bytes) { return unrolledRead<true>(block, bytes); }
+
 }  // namespace
 
-// Eight independent accumulators over one 64-byte chunk per step: GCC packs
-// them into four 128-bit ORs at -O2 already, with no loop-carried chain.
-__attribute__((noinline)) std::uint64_t streamingOr(const void* block, std::size_t bytes) {
-    const Word* w = static_cast<const Word*>(block);
-    const std::size_t words = bytes / sizeof(Word);
-    Word a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= words; i += 8) {
-        a0 |= w[i];
-        a1 |= w[i + 1];
-        a2 |= w[i + 2];
-        a3 |= w[i + 3];
-        a4 |= w[i + 4];
-        a5 |= w[i + 5];
-        a6 |= w[i + 6];
-        a7 |= w[i + 7];
-    }
-    Word r = a0 | a1 | a2 | a3 | a4 | a5 | a6 | a7;
-    for (; i < words; ++i) r |= w[i];
-    return r;
-}
+const NamedReadForm kReadForms[3] = {
+    {"plain", plainRead},
+    {"unrolled", unrolled},
+    {"prefetching", prefetching},
+};
 
 }  // namespace bench

@@ -1,5 +1,7 @@
-// The streaming-read reference: what a plain vectorised pass over a block
-// costs, the practical limit for any check that reads every element.
+// The streaming-read reference: the fastest single-thread read of a block
+// this machine does, the practical limit for any check that reads every
+// element. It is built as the element loops are (the same AVX2 clones) and
+// comes in several forms; the benchmark times each and keeps the best.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +9,16 @@
 
 namespace bench {
 
-// OR of every 64-bit word of the block's bytes (a multiple of 8).
-std::uint64_t streamingOr(const void* block, std::size_t bytes);
+// OR of every 64-bit word of the block's bytes (a multiple of 256).
+using ReadForm = std::uint64_t (*)(const void* block, std::size_t bytes);
+
+struct NamedReadForm {
+    const char* name;
+    ReadForm read;
+};
+
+// plain: one 32-byte vector per step; unrolled: eight per step, in two
+// chains; prefetching: unrolled, asking for memory 1 KiB ahead.
+extern const NamedReadForm kReadForms[3];
 
 }  // namespace bench

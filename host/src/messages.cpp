@@ -1,9 +1,8 @@
 // Errors, warnings and the message catalog of the stand-in host.
 #include <cstdarg>
 #include <cstdio>
-#include <map>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "host/hx_messages.h"
@@ -16,7 +15,9 @@ const char* const kRemovalNoticeId = "tarvex:removing:function";
 namespace {
 
 struct Session {
-    std::map<std::string, WarningState, std::less<>> states;  // looked up without allocating
+    // A user sets a handful of states at most: a flat list, searched in
+    // place without allocating, is cheaper per warning than a map.
+    std::vector<std::pair<std::string, WarningState>> states;
     WarningState allState = WarningState::On;
     std::vector<Message> warnings;
     StringCopyMode copyMode = StringCopyMode::Standard;
@@ -55,9 +56,14 @@ void setWarningState(const std::string& identifier, WarningState state) {
     if (identifier == "all") {
         s.states.clear();
         s.allState = state;
-    } else {
-        s.states[identifier] = state;
+        return;
     }
+    for (auto& entry : s.states)
+        if (entry.first == identifier) {
+            entry.second = state;
+            return;
+        }
+    s.states.emplace_back(identifier, state);
 }
 
 void resetWarningStates() {
@@ -69,8 +75,9 @@ namespace {
 
 WarningState stateOf(std::string_view identifier) {
     const Session& s = session();
-    auto it = s.states.find(identifier);
-    return it != s.states.end() ? it->second : s.allState;
+    for (const auto& entry : s.states)
+        if (entry.first == identifier) return entry.second;
+    return s.allState;
 }
 
 }  // namespace
@@ -80,13 +87,31 @@ WarningState warningState(const std::string& identifier) { return stateOf(identi
 void setStringCopyMode(StringCopyMode mode) { session().copyMode = mode; }
 StringCopyMode detail::stringCopyMode() { return session().copyMode; }
 
-std::string catalogText(const char* key, const std::vector<std::string>& arguments) {
-    const std::string k = key != nullptr ? key : "";
-    if (k == kRemovalNoticeId && arguments.size() == 2)
-        return arguments[0] + " will be removed in a future release. Use " + arguments[1] + " instead.";
-    std::string text = "Message " + k;
-    for (const auto& a : arguments) text += " '" + a + "'";
+namespace {
+
+// The catalog's text for key with the message's arguments, built in one
+// string: the removal notice is formatted on every call that issues it.
+template <class Arguments>
+std::string formatCatalog(const char* key, std::size_t count, Arguments argument) {
+    const std::string_view k = key != nullptr ? key : "";
+    constexpr std::string_view removal[] = {" will be removed in a future release. Use ", " instead."};
+    std::string text;
+    if (k == kRemovalNoticeId && count == 2) {
+        const std::string& removed = argument(0);
+        const std::string& successor = argument(1);
+        text.reserve(removed.size() + removal[0].size() + successor.size() + removal[1].size());
+        text.append(removed).append(removal[0]).append(successor).append(removal[1]);
+        return text;
+    }
+    text.append("Message ").append(k);
+    for (std::size_t i = 0; i < count; ++i) text.append(" '").append(argument(i)).append("'");
     return text;
+}
+
+}  // namespace
+
+std::string catalogText(const char* key, const std::vector<std::string>& arguments) {
+    return formatCatalog(key, arguments.size(), [&](std::size_t i) -> const std::string& { return arguments[i]; });
 }
 
 std::vector<Message> takeWarnings() { return std::exchange(session().warnings, {}); }
@@ -119,9 +144,9 @@ void hxWarningMsgId(const resource_core::BaseMsgID& message) {
     const char* key = message.catalogKey();
     const WarningState state = standin::stateOf(key != nullptr ? key : "");
     if (state == WarningState::Off) return;
-    std::vector<std::string> arguments;
-    for (std::size_t i = 0; i < message.argumentCount(); ++i) arguments.push_back(message.argument(i));
-    standin::deliverWarning(Message{standin::safeIdentifier(key), standin::catalogText(key, arguments)}, state);
+    std::string text = standin::formatCatalog(key, message.argumentCount(),
+                                              [&](std::size_t i) -> const std::string& { return message.argument(i); });
+    standin::deliverWarning(Message{standin::safeIdentifier(key), std::move(text)}, state);
 }
 
 resource_core::BaseMsgID::~BaseMsgID() = default;

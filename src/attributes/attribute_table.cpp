@@ -3,6 +3,7 @@
 // that looks every entry up in it.
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "attributes/attribute_report.h"
 #include "attributes/attributes.h"
@@ -21,9 +22,8 @@ struct AttributeEntry {
     const char* description;
 };
 
-// The order of the rows is the search order; "twod" and "2d" are one
-// attribute under two names.
-const AttributeEntry attributeTable[] = {
+// "twod" and "2d" are one attribute under two names.
+constexpr AttributeEntry attributeTable[] = {
     {"real",        isReal,        "expectedReal",        "real"},
     {"vector",      isVector,      "expectedVector",      "a vector"},
     {"row",         isRow,         "expectedRow",         "a row vector"},
@@ -49,11 +49,45 @@ static_assert(attributeCount == 17, "the attribute table has seventeen rows");
 // Room for 63 characters: longer entries are cut and so match no row.
 constexpr std::size_t kAttributeNameCapacity = 64;
 
-// The first row named exactly text, or null.
+// Each name's slot in a small index: a hash of its length and its first
+// and last letters, under which no two names of the table collide (checked
+// below when the index is built). A lookup then compares one row only.
+constexpr std::size_t kIndexSize = 64;
+
+constexpr std::size_t slotOf(const char* text, std::size_t length) {
+    return (length + 3 * static_cast<unsigned char>(text[0]) + 2 * static_cast<unsigned char>(text[length - 1])) %
+           kIndexSize;
+}
+
+struct AttributeIndex {
+    int row[kIndexSize];  // -1: no name has this slot
+    bool collisionFree;
+};
+
+constexpr AttributeIndex buildIndex() {
+    AttributeIndex index{};
+    index.collisionFree = true;
+    for (std::size_t slot = 0; slot < kIndexSize; ++slot) index.row[slot] = -1;
+    for (std::size_t row = 0; row < attributeCount; ++row) {
+        const char* name = attributeTable[row].name;
+        const std::size_t slot = slotOf(name, std::char_traits<char>::length(name));
+        if (index.row[slot] != -1) index.collisionFree = false;
+        index.row[slot] = static_cast<int>(row);
+    }
+    return index;
+}
+
+constexpr AttributeIndex attributeIndex = buildIndex();
+static_assert(attributeIndex.collisionFree, "two attribute names share a slot of the index: change slotOf");
+
+// The row named exactly text, or null.
 const AttributeEntry* findAttribute(const char* text) {
-    for (std::size_t row = 0; row < attributeCount; ++row)
-        if (std::strcmp(attributeTable[row].name, text) == 0) return &attributeTable[row];
-    return nullptr;
+    const std::size_t length = std::strlen(text);
+    if (length == 0) return nullptr;
+    const int row = attributeIndex.row[slotOf(text, length)];
+    if (row < 0) return nullptr;
+    const AttributeEntry& entry = attributeTable[row];
+    return std::strcmp(entry.name, text) == 0 ? &entry : nullptr;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 // Scoped so the notice object and its strings are released also when the
 // host unwinds out of the warning (a user may have made it an error).
 void issueRemovalNotice() {
-    const std::string successor("PARAMAUDIT");
-    const std::string removed("ARGVET");
+    const std::string successor("PARAMAUDIT", 10);
+    const std::string removed("ARGVET", 6);
     const tarvex::removing::function notice(removed, successor);
     hxWarningMsgId(notice);
 }

@@ -121,6 +121,9 @@ TEST_F(DispatchTest, UnrecognisedNamesWarnOnceEachAndTheWalkGoesOn) {
         "nonnegative" + std::string(60, 'x'),  // cut to 63, still no row
         std::string(1000, 'r'),
         "real%s%n%d",
+        // Same length, first and last letter as a name: the same slot of the
+        // table's index, yet no row.
+        "rexl", "nonzexo", "2x", "ebbn",
     };
     Outcome o = run(vet(standin::scalar(1), {"double"}, unknown));
     EXPECT_RETURNED(o);
