@@ -16,8 +16,14 @@
 
 namespace hxshell {
 
+// 16 Mi elements: 256 MiB even for a complex double array.
+constexpr std::size_t kDefaultMaxElements = std::size_t{1} << 24;
+// All arrays that one statement builds, intermediates included, hold at
+// most this many times maxElements.
+constexpr std::size_t kCallBudgetFactor = 4;
+
 struct Limits {
-    std::size_t maxElements = std::size_t{1} << 24;  // per array; at least 1
+    std::size_t maxElements = kDefaultMaxElements;  // per array; at least 1
     std::uint64_t seed = 0;                          // of rand, randn and randi
 };
 

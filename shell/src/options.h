@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "interpreter.h"
 #include "standin/host.h"
 
 namespace hxshell {
@@ -24,7 +25,7 @@ struct Options {
     std::vector<std::string> files;  // run in order; "-" is standard input
     std::optional<std::string> call;
     std::vector<std::pair<std::string, standin::WarningState>> warnings;
-    std::size_t maxElements = std::size_t{1} << 24;
+    std::size_t maxElements = kDefaultMaxElements;
     std::uint64_t seed = 0;
 };
 

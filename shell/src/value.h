@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter.h"
 #include "lexer.h"
 #include "refusal.h"
 #include "standin/array.h"
@@ -17,12 +18,6 @@ namespace hxshell {
 using standin::Array;
 using standin::ArrayPtr;
 using standin::Dims;
-
-// 16 Mi elements: 256 MiB even for a complex double array.
-constexpr std::size_t kDefaultMaxElements = std::size_t{1} << 24;
-// All arrays that one statement builds, intermediates included, hold at
-// most this many times maxElements.
-constexpr std::size_t kCallBudgetFactor = 4;
 
 struct Value {
     ArrayPtr array;

@@ -10,19 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
 #include "language_support.h"
 
 namespace {
 
-using hxshell::BuildLimits;
 using standin::Array;
 using standin::ArrayPtr;
 using standin::Dims;
 
 using language_test::Built;
 
-Built buildArgument(const std::string& text, BuildLimits limits = {}) {
+Built buildArgument(const std::string& text, hxshell::Limits limits = {}) {
     return language_test::buildArgument(text, limits.maxElements);
 }
 
@@ -259,7 +257,7 @@ TEST(Builders, RefuseWithReasonAndColumn) {
 }
 
 TEST(Builders, LimitsCountEveryArrayOfTheStatement) {
-    const BuildLimits small{10};
+    const hxshell::Limits small{10};
     EXPECT_EQ(buildArgument("zeros(2, 5)", small).reason, "");
     EXPECT_EQ(buildArgument("zeros(11, 1)", small).reason,
               "column 8: zeros(...) would hold 11 elements, more than --max-elements (10)");

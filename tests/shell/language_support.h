@@ -57,7 +57,7 @@ struct Built {
 };
 
 // argvet(TEXT)'s first argument, as the shell hands it to the plug-in.
-inline Built buildArgument(const std::string& text, std::size_t maxElements = std::size_t{1} << 24) {
+inline Built buildArgument(const std::string& text, std::size_t maxElements = hxshell::kDefaultMaxElements) {
     hxshell::Limits limits;
     limits.maxElements = maxElements;
     std::vector<Report> reports = run({"argvet(" + text + ")"}, limits);
