@@ -3,11 +3,14 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "record.h"
 #include "session.h"
@@ -70,38 +73,39 @@ Plugin::~Plugin() {
     if (handle_ != nullptr) dlclose(handle_);
 }
 
-Outcome Plugin::call(const std::vector<const Array*>& inputs, const CallOptions& options) const {
-    // A fingerprint rather than a copy: a large input is not held twice.
-    std::vector<Fingerprint> before;
-    if (options.verifyInputs)
-        for (const Array* a : inputs) before.push_back(a != nullptr ? fingerprintOf(*a) : Fingerprint{});
+namespace {
 
-    std::vector<const hxArray*> prhs;
-    prhs.reserve(inputs.size());
-    for (const Array* a : inputs) prhs.push_back(a != nullptr ? a->get() : nullptr);
-    const int nlhs = options.outputCount > 0 ? options.outputCount : 0;
-    // One slot more than asked for, so there is always a valid array to pass.
-    std::vector<hxArray*> plhs(static_cast<std::size_t>(nlhs) + 1, nullptr);
+// Calls pass a handful of arrays: their slots live on the stack, and only a
+// call with more than this many inputs or outputs takes them from the heap.
+constexpr std::size_t kInlineSlots = 16;
 
-    takeWarnings();
-    Outcome outcome;
-    if (auto error = runGuarded([&] {
-            entry_(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.empty() ? nullptr : prhs.data());
-        })) {
-        outcome.status = Outcome::Status::Error;
-        outcome.error = std::move(*error);
+template <class T>
+class Slots {
+public:
+    // n value-initialised slots; the rest of the inline room is left alone.
+    explicit Slots(std::size_t n) : heap_(n > kInlineSlots ? n : 0), data_(inline_) {
+        if (n > kInlineSlots)
+            data_ = heap_.data();
+        else
+            std::fill_n(inline_, n, T{});
     }
-    outcome.warnings = takeWarnings();
-    for (hxArray* slot : plhs) outcome.outputsSet = outcome.outputsSet || slot != nullptr;
-    if (options.verifyInputs)
-        for (std::size_t i = 0; i < inputs.size(); ++i)
-            if (inputs[i] != nullptr && fingerprintOf(*inputs[i]) != before[i]) outcome.inputsChanged = true;
-    return outcome;
-}
+    Slots(const Slots&) = delete;
+    Slots& operator=(const Slots&) = delete;
+    T* data() { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
 
-std::optional<Message> runGuarded(const std::function<void()>& fn) {
+private:
+    T inline_[kInlineSlots];
+    std::vector<T> heap_;
+    T* data_;
+};
+
+// Runs body as the host runs a plug-in call: an error raised inside comes
+// back as the Message. A template, so a call pays for no std::function.
+template <class Body>
+std::optional<Message> guarded(Body&& body) {
     try {
-        fn();
+        body();
     } catch (HostError& e) {
         return std::move(e.message);
     } catch (const std::exception& e) {
@@ -111,5 +115,40 @@ std::optional<Message> runGuarded(const std::function<void()>& fn) {
     }
     return std::nullopt;
 }
+
+}  // namespace
+
+Outcome Plugin::call(const std::vector<const Array*>& inputs, const CallOptions& options) const {
+    const std::size_t nrhs = inputs.size();
+    // A fingerprint rather than a copy: a large input is not held twice.
+    Slots<Fingerprint> before(options.verifyInputs ? nrhs : 0);
+    if (options.verifyInputs)
+        for (std::size_t i = 0; i < nrhs; ++i)
+            if (inputs[i] != nullptr) before[i] = fingerprintOf(*inputs[i]);
+
+    Slots<const hxArray*> prhs(nrhs);
+    for (std::size_t i = 0; i < nrhs; ++i) prhs[i] = inputs[i] != nullptr ? inputs[i]->get() : nullptr;
+    const int nlhs = options.outputCount > 0 ? options.outputCount : 0;
+    // One slot more than asked for, so there is always a valid array to pass.
+    const std::size_t slotCount = static_cast<std::size_t>(nlhs) + 1;
+    Slots<hxArray*> plhs(slotCount);
+
+    discardWarnings();
+    Outcome outcome;
+    if (auto error = guarded([&] {
+            entry_(nlhs, plhs.data(), static_cast<int>(nrhs), nrhs == 0 ? nullptr : prhs.data());
+        })) {
+        outcome.status = Outcome::Status::Error;
+        outcome.error = std::move(*error);
+    }
+    outcome.warnings = takeWarnings();
+    for (std::size_t i = 0; i < slotCount; ++i) outcome.outputsSet = outcome.outputsSet || plhs[i] != nullptr;
+    if (options.verifyInputs)
+        for (std::size_t i = 0; i < nrhs; ++i)
+            if (inputs[i] != nullptr && fingerprintOf(*inputs[i]) != before[i]) outcome.inputsChanged = true;
+    return outcome;
+}
+
+std::optional<Message> runGuarded(const std::function<void()>& fn) { return guarded(fn); }
 
 }  // namespace standin

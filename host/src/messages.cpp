@@ -10,7 +10,11 @@
 
 namespace standin {
 
-const char* const kRemovalNoticeId = "tarvex:removing:function";
+namespace {
+constexpr std::string_view kRemovalNoticeKey = "tarvex:removing:function";  // from a literal: terminated
+}  // namespace
+
+const char* const kRemovalNoticeId = kRemovalNoticeKey.data();
 
 namespace {
 
@@ -19,6 +23,8 @@ struct Session {
     // place without allocating, is cheaper per warning than a map.
     std::vector<std::pair<std::string, WarningState>> states;
     WarningState allState = WarningState::On;
+    // The removal notice's state, kept apart: it is asked on every call.
+    WarningState noticeState = WarningState::On;
     std::vector<Message> warnings;
     StringCopyMode copyMode = StringCopyMode::Standard;
 };
@@ -43,33 +49,13 @@ std::string vformat(const char* format, va_list args) {
 
 std::string safeIdentifier(const char* identifier) { return identifier != nullptr ? identifier : ""; }
 
-// Records, drops or raises a warning as its state says.
+// Records or raises a warning as its state says.
 void deliverWarning(Message m, WarningState state) {
     if (state == WarningState::Error) throw HostError{std::move(m)};
     session().warnings.push_back(std::move(m));
 }
 
 }  // namespace
-
-void setWarningState(const std::string& identifier, WarningState state) {
-    Session& s = session();
-    if (identifier == "all") {
-        s.states.clear();
-        s.allState = state;
-        return;
-    }
-    for (auto& entry : s.states)
-        if (entry.first == identifier) {
-            entry.second = state;
-            return;
-        }
-    s.states.emplace_back(identifier, state);
-}
-
-void resetWarningStates() {
-    session().states.clear();
-    session().allState = WarningState::On;
-}
 
 namespace {
 
@@ -80,7 +66,38 @@ WarningState stateOf(std::string_view identifier) {
     return s.allState;
 }
 
+// The state of a catalog key: the notice's own key is looked up once per
+// change of states rather than once per call.
+WarningState stateOfKey(const char* key) {
+    if (key == kRemovalNoticeId) return session().noticeState;
+    return stateOf(key != nullptr ? key : "");
+}
+
+void updateNoticeState() { session().noticeState = stateOf(kRemovalNoticeId); }
+
 }  // namespace
+
+void setWarningState(const std::string& identifier, WarningState state) {
+    Session& s = session();
+    if (identifier == "all") {
+        s.states.clear();
+        s.allState = state;
+    } else {
+        auto entry = s.states.begin();
+        while (entry != s.states.end() && entry->first != identifier) ++entry;
+        if (entry != s.states.end())
+            entry->second = state;
+        else
+            s.states.emplace_back(identifier, state);
+    }
+    updateNoticeState();
+}
+
+void resetWarningStates() {
+    session().states.clear();
+    session().allState = WarningState::On;
+    updateNoticeState();
+}
 
 WarningState warningState(const std::string& identifier) { return stateOf(identifier); }
 
@@ -115,6 +132,7 @@ std::string catalogText(const char* key, const std::vector<std::string>& argumen
 }
 
 std::vector<Message> takeWarnings() { return std::exchange(session().warnings, {}); }
+void discardWarnings() { session().warnings.clear(); }
 
 }  // namespace standin
 
@@ -142,11 +160,14 @@ void hxWarningMsgIdAndTxt(const char* identifier, const char* format, ...) {
 
 void hxWarningMsgId(const resource_core::BaseMsgID& message) {
     const char* key = message.catalogKey();
-    const WarningState state = standin::stateOf(key != nullptr ? key : "");
+    const WarningState state = standin::stateOfKey(key);
     if (state == WarningState::Off) return;
     std::string text = standin::formatCatalog(key, message.argumentCount(),
                                               [&](std::size_t i) -> const std::string& { return message.argument(i); });
-    standin::deliverWarning(Message{standin::safeIdentifier(key), std::move(text)}, state);
+    // The notice's key is the host's own constant, of known length.
+    Message m{key == standin::kRemovalNoticeId ? std::string(standin::kRemovalNoticeKey) : standin::safeIdentifier(key),
+              std::move(text)};
+    standin::deliverWarning(std::move(m), state);
 }
 
 resource_core::BaseMsgID::~BaseMsgID() = default;

@@ -89,8 +89,8 @@ inline const Array::Record& recordOf(const hxArray* a) {
 // A 128-bit hash of everything sameAs compares: equal for equal arrays, and
 // different when anything differs, but for a hash collision.
 struct Fingerprint {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
+    std::uint64_t low;
+    std::uint64_t high;
     bool operator==(const Fingerprint& o) const { return low == o.low && high == o.high; }
     bool operator!=(const Fingerprint& o) const { return !(*this == o); }
 };

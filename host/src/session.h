@@ -16,4 +16,7 @@ namespace detail {
 StringCopyMode stringCopyMode();
 }  // namespace detail
 
+// Forgets the warnings recorded so far, keeping the room they took.
+void discardWarnings();
+
 }  // namespace standin

@@ -2,7 +2,6 @@
 // check, error mnemonic and message phrase, and the walk over ATTRIBUTES
 // that looks every entry up in it.
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "attributes/attribute_report.h"
@@ -82,12 +81,12 @@ static_assert(attributeIndex.collisionFree, "two attribute names share a slot of
 
 // The row named exactly text, or null.
 const AttributeEntry* findAttribute(const char* text) {
-    const std::size_t length = std::strlen(text);
+    const std::size_t length = textLength(text);
     if (length == 0) return nullptr;
     const int row = attributeIndex.row[slotOf(text, length)];
     if (row < 0) return nullptr;
     const AttributeEntry& entry = attributeTable[row];
-    return std::strcmp(entry.name, text) == 0 ? &entry : nullptr;
+    return sameText(entry.name, text) ? &entry : nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Class matching: does an entry of CLASSES allow A's class? Every
 // comparison is exact, byte for byte, with entries cut to 64 characters.
-#include <cstring>
-
 #include "classes/classes.h"
 #include "classes/numeric_group.h"
 #include "text/names.h"
@@ -12,13 +10,13 @@ using namespace classes_detail;
 
 bool isInNumericGroup(const char* className) {
     for (const char* member : numericGroup)
-        if (std::strcmp(className, member) == 0) return true;
+        if (sameText(className, member)) return true;
     return false;
 }
 
 bool entryAllows(const char* entry, const char* className) {
-    if (std::strcmp(entry, kNumericKeyword) == 0) return isInNumericGroup(className);
-    return std::strcmp(entry, className) == 0;
+    if (sameText(entry, kNumericKeyword)) return isInNumericGroup(className);
+    return sameText(entry, className);
 }
 
 }  // namespace
