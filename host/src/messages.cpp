@@ -27,6 +27,13 @@ struct Session {
     WarningState noticeState = WarningState::On;
     std::vector<Message> warnings;
     StringCopyMode copyMode = StringCopyMode::Standard;
+    // The last removal notice issued, kept whole: a plug-in issues the same
+    // one on every call, and copying it costs less than formatting it anew.
+    struct {
+        std::string removed, successor;
+        Message message;
+        bool filled = false;
+    } notice;
 };
 
 Session& session() {
@@ -125,6 +132,22 @@ std::string formatCatalog(const char* key, std::size_t count, Arguments argument
     return text;
 }
 
+// The removal notice for these arguments, as recorded or raised.
+Message removalNotice(const std::string& removed, const std::string& successor) {
+    auto& cache = session().notice;
+    if (!cache.filled || cache.removed != removed || cache.successor != successor) {
+        const std::string* arguments[] = {&removed, &successor};
+        cache.message = Message{std::string(kRemovalNoticeKey),
+                                formatCatalog(kRemovalNoticeId, 2, [&](std::size_t i) -> const std::string& {
+                                    return *arguments[i];
+                                })};
+        cache.removed = removed;
+        cache.successor = successor;
+        cache.filled = true;
+    }
+    return cache.message;
+}
+
 }  // namespace
 
 std::string catalogText(const char* key, const std::vector<std::string>& arguments) {
@@ -162,12 +185,13 @@ void hxWarningMsgId(const resource_core::BaseMsgID& message) {
     const char* key = message.catalogKey();
     const WarningState state = standin::stateOfKey(key);
     if (state == WarningState::Off) return;
+    if (key == standin::kRemovalNoticeId && message.argumentCount() == 2) {
+        standin::deliverWarning(standin::removalNotice(message.argument(0), message.argument(1)), state);
+        return;
+    }
     std::string text = standin::formatCatalog(key, message.argumentCount(),
                                               [&](std::size_t i) -> const std::string& { return message.argument(i); });
-    // The notice's key is the host's own constant, of known length.
-    Message m{key == standin::kRemovalNoticeId ? std::string(standin::kRemovalNoticeKey) : standin::safeIdentifier(key),
-              std::move(text)};
-    standin::deliverWarning(std::move(m), state);
+    standin::deliverWarning(Message{standin::safeIdentifier(key), std::move(text)}, state);
 }
 
 resource_core::BaseMsgID::~BaseMsgID() = default;

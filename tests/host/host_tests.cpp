@@ -502,6 +502,24 @@ TEST_F(HostTest, WarningsAreRecordedInOrderAndFollowTheirState) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->identifier, standin::kRemovalNoticeId);
     EXPECT_EQ(error->message, standin::catalogText(standin::kRemovalNoticeId, {"ARGVET", "PARAMAUDIT"}));
+
+    // It follows "all" like any warning, and a notice with other arguments
+    // is worded for them, not as the last one issued was.
+    standin::setWarningState("all", WarningState::Off);
+    standin::takeWarnings();
+    hxWarningMsgId(notice);
+    EXPECT_TRUE(standin::takeWarnings().empty());
+    standin::resetWarningStates();
+    const tarvex::removing::function other("OLDNAME", "NEWNAME");
+    hxWarningMsgId(notice);
+    hxWarningMsgId(other);
+    hxWarningMsgId(notice);
+    w = standin::takeWarnings();
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w[1].identifier, standin::kRemovalNoticeId);
+    EXPECT_EQ(w[1].message, standin::catalogText(standin::kRemovalNoticeId, {"OLDNAME", "NEWNAME"}));
+    EXPECT_EQ(w[2].message, w[0].message);
+    EXPECT_EQ(w[2].message, standin::catalogText(standin::kRemovalNoticeId, {"ARGVET", "PARAMAUDIT"}));
 }
 
 // ---- The loader ----
