@@ -86,6 +86,33 @@ double hxGetScalar(const hxArray* a) {
     }
 }
 
+namespace {
+
+template <std::size_t N>
+void copyWord(char* to, const unsigned char* from) {
+    unsigned char word[N];
+    std::memcpy(word, from, N);
+    std::memcpy(to, word, N);
+}
+
+// Names are short: copied in place, two overlapping words at most, rather
+// than through a call to memcpy that costs more than the copy.
+void copyText(char* to, const unsigned char* from, std::size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        copyWord<8>(to, from);
+        copyWord<8>(to + n - 8, from + n - 8);
+    } else if (n >= 4) {
+        copyWord<4>(to, from);
+        copyWord<4>(to + n - 4, from + n - 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
+    }
+}
+
+}  // namespace
+
 int hxGetString_730(const hxArray* a, char* buffer, std::size_t capacity) {
     if (buffer == nullptr || capacity == 0) return 1;
     // A missing cell slot (null) is copied as an array that is not a char array.
@@ -100,7 +127,7 @@ int hxGetString_730(const hxArray* a, char* buffer, std::size_t capacity) {
     // Storage order is column by column, as the host keeps it.
     const std::size_t count = r.count();
     const std::size_t n = count < capacity - 1 ? count : capacity - 1;
-    if (n != 0) std::memcpy(buffer, r.blocks(), n);
+    copyText(buffer, r.blocks(), n);
     buffer[n] = '\0';
     return n == count ? 0 : 1;
 }

@@ -186,6 +186,11 @@ TEST_F(HostTest, StringCopyOfCharArrays) {
         {"rows cut", [] { return Array::charRows({"abc", "def"}); }, 4, "adb", 1},
         {"3-D", [] { return Array::chars(Dims{1, 2, 2}, "wxyz"); }, 64, "wxyz", 0},
         {"long", [] { return standin::text(std::string(100, 'q')); }, 65, std::string(64, 'q'), 1},
+        // Each length the copy handles its own way: short texts in words.
+        {"eight", [] { return standin::text("abcdefgh"); }, 64, "abcdefgh", 0},
+        {"sixteen", [] { return standin::text("abcdefghijklmnop"); }, 64, "abcdefghijklmnop", 0},
+        {"seventeen", [] { return standin::text("abcdefghijklmnopq"); }, 64, "abcdefghijklmnopq", 0},
+        {"cut to eleven", [] { return standin::text("nonnegativeness"); }, 12, "nonnegative", 1},
         {"percent kept", [] { return standin::text("a%sb"); }, 64, "a%sb", 0},
     };
     for (const auto& tc : cases) {
