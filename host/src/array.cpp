@@ -226,7 +226,7 @@ ArrayPtr Array::object(const std::string& className, ArrayPtr inner) {
     return inner;
 }
 
-const hxArray* Array::get() const { return &Record::of(*this).handle.face; }
+const hxArray* Array::get() const { return faceOf(*this); }
 hxClassID Array::storedClassId() const { return Record::of(*this).storedClass(); }
 hxClassID Array::classId() const { return Record::of(*this).resolvedClass(); }
 std::string Array::className() const { return Record::of(*this).name(); }

@@ -51,7 +51,7 @@ const hxArray* hxGetCellEntry(const hxArray* c, std::size_t i) {
     const auto& r = recordOf(c);
     standin::Array* const* slots = r.cells();
     if (slots == nullptr || i >= r.count() || slots[i] == nullptr) return nullptr;
-    return slots[i]->get();
+    return standin::faceOf(*slots[i]);
 }
 
 namespace {

@@ -127,7 +127,7 @@ Outcome Plugin::call(const std::vector<const Array*>& inputs, const CallOptions&
             if (inputs[i] != nullptr) before[i] = fingerprintOf(*inputs[i]);
 
     Slots<const hxArray*> prhs(nrhs);
-    for (std::size_t i = 0; i < nrhs; ++i) prhs[i] = inputs[i] != nullptr ? inputs[i]->get() : nullptr;
+    for (std::size_t i = 0; i < nrhs; ++i) prhs[i] = inputs[i] != nullptr ? faceOf(*inputs[i]) : nullptr;
     const int nlhs = options.outputCount > 0 ? options.outputCount : 0;
     // One slot more than asked for, so there is always a valid array to pass.
     const std::size_t slotCount = static_cast<std::size_t>(nlhs) + 1;

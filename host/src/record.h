@@ -81,6 +81,10 @@ struct Array::Record {
 static_assert(std::is_standard_layout<Array::Record>::value, "the face must convert to its record");
 static_assert(sizeof(Array::Record) <= sizeof(Array), "the record fits its array");
 
+// The handle a plug-in is given for a: what Array::get answers, inline for
+// the host's own hot paths.
+inline const hxArray* faceOf(const Array& a) { return &Array::Record::of(a).handle.face; }
+
 // The full record behind a handle the host gave out.
 inline const Array::Record& recordOf(const hxArray* a) {
     return *reinterpret_cast<const Array::Record*>(reinterpret_cast<const hxArrayHostRecord*>(a));
