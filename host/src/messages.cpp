@@ -62,10 +62,6 @@ void deliverWarning(Message m, WarningState state) {
     session().warnings.push_back(std::move(m));
 }
 
-}  // namespace
-
-namespace {
-
 WarningState stateOf(std::string_view identifier) {
     const Session& s = session();
     for (const auto& entry : s.states)
