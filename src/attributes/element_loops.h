@@ -11,12 +11,14 @@
 // answer is the one an element-by-element loop gives.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "host/hx_array.h"
 
@@ -30,24 +32,20 @@ template <class T>
 constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
 constexpr std::size_t kVectorBytes = 32;
-constexpr std::size_t kChunkBytes = 8 * kVectorBytes;
-// How far ahead of the chunk being tested the passes that do more than one
-// operation per vector (floating-point integer and parity, signed positive)
-// ask for memory: doing more work per byte than a plain read, they keep
-// fewer reads in flight and on their own fall behind the memory's pace.
-// The others keep up with the processor's own prefetching, which the extra
-// instructions only slow (about 0.9 of the read on 800 MB with them, 0.95
-// to 1.0 without).
+constexpr std::size_t kChunkVectors = 16;
+constexpr std::size_t kChunkBytes = kChunkVectors * kVectorBytes;
+// How far ahead of the chunk being tested the passes that ask for memory
+// ahead ask for it.
 constexpr std::size_t kPrefetchBytes = 1024;
 constexpr std::size_t kLineBytes = 64;
-static_assert(kChunkBytes == 4 * kLineBytes);
 
 // 32 bytes of elements of type T, and the same bytes seen as four words.
-// Comparisons of vectors give all-ones or zero lanes; a mark is any lane
+// Comparisons of vectors give all-ones or zero lanes; a mark is any bit
 // that is not zero.
 template <class T> struct VectorOf { typedef T type __attribute__((vector_size(kVectorBytes))); };
 template <class T> using Vector = typename VectorOf<T>::type;
 using Words = Vector<std::uint64_t>;
+typedef std::uint64_t HalfWords __attribute__((vector_size(kVectorBytes / 2)));
 
 template <class V> [[gnu::always_inline]] inline Words asWords(V v) {
     static_assert(sizeof(V) == sizeof(Words));
@@ -69,39 +67,96 @@ template <class V, class T> [[gnu::always_inline]] inline V splat(T c) {
     return v;
 }
 
-// True when marks(x) is nonzero for some element. marks takes one element
-// or a vector of them. With ReadAhead, each chunk asks for memory
-// kPrefetchBytes on.
+// True when any bit of w is set: the two halves ORed first, which costs
+// far less than taking out the four words one by one.
+[[gnu::always_inline]] inline bool anyBit(Words w) {
+    HalfWords low, high;
+    std::memcpy(&low, &w, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&w) + sizeof low, sizeof high);
+    low |= high;
+    return (low[0] | low[1]) != 0;
+}
+
+// Chunks go through kChains independent chains, so that no operation
+// waits on the one before it.
+constexpr std::size_t kChains = 4;
+static_assert(kChunkVectors % kChains == 0);
+
+// The pass every family shares: whole chunks, one exit test each, asking
+// for memory ahead with ReadAhead; then whole vectors, then single
+// elements, so that nothing past the n elements is read. chunkMarks(c),
+// vectorMarks(v) and oneMarks(x) mark the deciding elements of the chunk at
+// c, of one vector, of one element.
 enum class ReadAhead { No, Yes };
 
-template <ReadAhead Ahead = ReadAhead::No, class T, class Marks>
-[[gnu::always_inline]] inline bool anyMarked(const T* block, std::size_t n, Marks marks) {
+template <ReadAhead Ahead, class T, class ChunkMarks, class VectorMarks, class OneMarks>
+[[gnu::always_inline]] inline bool anyChunkMarked(const T* block, std::size_t n, ChunkMarks chunkMarks,
+                                                  VectorMarks vectorMarks, OneMarks oneMarks) {
     constexpr std::size_t kLanes = kVectorBytes / sizeof(T);
     constexpr std::size_t kChunk = kChunkBytes / sizeof(T);
     constexpr std::size_t kAhead = kPrefetchBytes / sizeof(T);
     std::size_t i = 0;
     for (; n - i >= kChunk; i += kChunk) {
-        // Each of the chunk's four cache lines kAhead on, while that is
-        // inside the block; written out, as GCC leaves a loop of four here.
+        // Each of the chunk's cache lines kAhead on, while that is inside
+        // the block.
         if (Ahead == ReadAhead::Yes && n - i >= kAhead + kChunk) {
             const char* ahead = reinterpret_cast<const char*>(block + i + kAhead);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + kLineBytes);
-            __builtin_prefetch(ahead + 2 * kLineBytes);
-            __builtin_prefetch(ahead + 3 * kLineBytes);
+            for (std::size_t line = 0; line < kChunkBytes; line += kLineBytes) __builtin_prefetch(ahead + line);
         }
-        const T* c = block + i;
-        // Two chains of four, so the ORs do not wait on one another.
-        const Words low = (asWords(marks(load(c))) | asWords(marks(load(c + kLanes)))) |
-                          (asWords(marks(load(c + 2 * kLanes))) | asWords(marks(load(c + 3 * kLanes))));
-        const Words high = (asWords(marks(load(c + 4 * kLanes))) | asWords(marks(load(c + 5 * kLanes)))) |
-                           (asWords(marks(load(c + 6 * kLanes))) | asWords(marks(load(c + 7 * kLanes))));
-        const Words any = low | high;
-        if ((any[0] | any[1] | any[2] | any[3]) != 0) return true;
+        if (anyBit(chunkMarks(block + i))) return true;
     }
+    for (; n - i >= kLanes; i += kLanes)
+        if (anyBit(asWords(vectorMarks(load(block + i))))) return true;
     for (; i < n; ++i)
-        if (marks(block[i])) return true;
+        if (oneMarks(block[i])) return true;
     return false;
+}
+
+template <class T, class Marks, std::size_t... K>
+[[gnu::always_inline]] inline Words orOfMarks(const T* c, Marks marks, std::index_sequence<K...>) {
+    constexpr std::size_t kLanes = kVectorBytes / sizeof(T);
+    Words chain[kChains] = {};
+    ((chain[K % kChains] |= asWords(marks(load(c + K * kLanes)))), ...);
+    return (chain[0] | chain[1]) | (chain[2] | chain[3]);
+}
+
+// True when marks(x) is nonzero for some element: marks takes one element
+// or a vector of them, and the marks of a chunk's vectors are ORed.
+template <ReadAhead Ahead = ReadAhead::No, class T, class Marks>
+[[gnu::always_inline]] inline bool anyMarked(const T* block, std::size_t n, Marks marks) {
+    return anyChunkMarked<Ahead>(
+        block, n, [marks](const T* c) { return orOfMarks(c, marks, std::make_index_sequence<kChunkVectors>{}); },
+        marks, marks);
+}
+
+template <class T, class Join, std::size_t... K>
+[[gnu::always_inline]] inline std::array<Vector<T>, kChains> joinedChains(const T* c, Vector<T> start, Join join,
+                                                                          std::index_sequence<K...>) {
+    constexpr std::size_t kLanes = kVectorBytes / sizeof(T);
+    std::array<Vector<T>, kChains> chain = {start, start, start, start};
+    ((chain[K % kChains] = join(load(c + K * kLanes), chain[K % kChains])), ...);
+    return chain;
+}
+
+// True when decide marks some element, where decide is judged on joins of
+// elements, not on each: join(x, a) is x joined into a, join(x, start) is x,
+// and decide(join(x, a)) marks a lane exactly when decide(x) or decide(a)
+// does. Each chain takes a chunk's elements one by one, in the operand
+// order (x, a); only the chains' joins are decided. Where the join is one
+// instruction (an OR, an AND, a minimum), that is one operation per vector
+// against a test and an OR.
+template <ReadAhead Ahead = ReadAhead::No, class T, class Join, class Decide>
+[[gnu::always_inline]] inline bool anyJoinMarked(const T* block, std::size_t n, T start, Join join, Decide decide) {
+    const Vector<T> starts = splat<Vector<T>>(start);
+    auto chunkMarks = [&](const T* c) {
+        const std::array<Vector<T>, kChains> chain =
+            joinedChains(c, starts, join, std::make_index_sequence<kChunkVectors>{});
+        return (asWords(decide(chain[0])) | asWords(decide(chain[1]))) |
+               (asWords(decide(chain[2])) | asWords(decide(chain[3])));
+    };
+    return anyChunkMarked<Ahead>(
+        block, n, chunkMarks, [&](Vector<T> v) { return decide(join(v, starts)); },
+        [&](T x) { return decide(join(x, start)); });
 }
 
 // Logical elements are bytes: read as such, they reach the vector tests.
@@ -109,21 +164,10 @@ template <ReadAhead Ahead = ReadAhead::No, class Marks>
 [[gnu::always_inline]] inline bool anyMarked(const std::byte* block, std::size_t n, Marks marks) {
     return anyMarked<Ahead>(reinterpret_cast<const std::uint8_t*>(block), n, marks);
 }
-
-// |x|, for one element or a vector of them: the sign bit cleared.
-template <class T> [[gnu::always_inline]] inline T magnitude(T x) {
-    if constexpr (std::is_arithmetic_v<T>) {
-        return std::fabs(x);
-    } else {
-        using Lane = std::remove_reference_t<decltype(x[0])>;
-        using U = std::conditional_t<sizeof(Lane) == 8, std::uint64_t, std::uint32_t>;
-        Vector<U> b;
-        std::memcpy(&b, &x, sizeof b);
-        b &= splat<Vector<U>>(static_cast<U>(~(U{1} << (8 * sizeof(U) - 1))));
-        T r;
-        std::memcpy(&r, &b, sizeof r);
-        return r;
-    }
+template <ReadAhead Ahead = ReadAhead::No, class Join, class Decide>
+[[gnu::always_inline]] inline bool anyJoinMarked(const std::byte* block, std::size_t n, std::uint8_t start,
+                                                 Join join, Decide decide) {
+    return anyJoinMarked<Ahead>(reinterpret_cast<const std::uint8_t*>(block), n, start, join, decide);
 }
 
 // x rounded toward zero, lane by lane: the compiler makes this one rounding
@@ -139,24 +183,34 @@ template <class T> [[gnu::always_inline]] inline T truncated(T x) {
     }
 }
 
-// The floating-point tests, each true for the elements it marks. They take
-// one element or a vector of them and use no branch and no select.
+// The floating-point tests. Each gives, for one element or a vector of
+// them, a value that is +0 exactly where the element passes: the bits of
+// any other value, NaN included, mark it. Using the result itself as the
+// mark saves a compare per vector. They use no branch and no select.
 //
-// x - trunc(x) is exact and is zero exactly for finite integers: NaN and
-// both infinities give NaN. Negative zero is 0 throughout.
-template <class X> [[gnu::always_inline]] inline auto notIntegral(X x) { return x - truncated(x) != 0; }
-template <class X> [[gnu::always_inline]] inline auto notFinite(X x) { return x - x != 0; }
+// x - trunc(x) is exact, and +0 exactly for finite integers (x - x is +0,
+// for x = -0 too, under rounding to nearest): NaN and both infinities give
+// NaN.
+template <class X> [[gnu::always_inline]] inline X notIntegral(X x) { return x - truncated(x); }
+template <class X> [[gnu::always_inline]] inline X notFinite(X x) { return x - x; }
 // r = x - 2 trunc(x / 2) is x's remainder modulo 2, exactly: halving is
 // exact for every x from 1 up, where Sterbenz makes the subtraction exact
-// too, and below 1 trunc gives 0 and r is x itself. r is 0 for even
+// too, and below 1 trunc gives 0 and r is x itself. r is +0 for even
 // integers (2^53 and -0 included), +-1 for odd ones, and neither for any
-// other value, NaN and the infinities included.
+// other value, NaN and the infinities included. Being exact, it is the same
+// computed as one fused multiply-add (the members built with FMA) or as a
+// multiply and a subtraction.
 template <class X> [[gnu::always_inline]] inline X remainderOfTwo(X x) {
     const X t = truncated(x * 0.5f);
-    return x - (t + t);
+    return x - t * 2.0f;
 }
-template <class X> [[gnu::always_inline]] inline auto notEvenIntegral(X x) { return remainderOfTwo(x) != 0; }
-template <class X> [[gnu::always_inline]] inline auto notOddIntegral(X x) { return magnitude(remainderOfTwo(x)) != 1; }
+template <class X> [[gnu::always_inline]] inline X notEvenIntegral(X x) { return remainderOfTwo(x); }
+// r * r - 1 is +0 exactly when r is +-1: |r| < 2 for every finite x, and no
+// other r of the type squares to within rounding of 1, fused or not.
+template <class X> [[gnu::always_inline]] inline X notOddIntegral(X x) {
+    const X r = remainderOfTwo(x);
+    return r * r - 1.0f;
+}
 
 }  // namespace element_loops
 
@@ -166,7 +220,7 @@ template <class X> [[gnu::always_inline]] inline auto notOddIntegral(X x) { retu
 // (Clang cannot clone templates; it builds the baseline.) Coverage builds
 // make one version, so each line is counted where it runs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(ARGVET_NO_TARGET_CLONES)
-#define ARGVET_ELEMENT_LOOP __attribute__((target_clones("avx2", "default")))
+#define ARGVET_ELEMENT_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define ARGVET_ELEMENT_LOOP
 #endif
@@ -200,14 +254,36 @@ ARGVET_ELEMENT_LOOP bool noneNaN(const T* block, std::size_t n) {
 
 // ---- Families over floating-point, integer and logical elements ---------
 
+namespace element_loops {
+
+// The joins, for one element or a vector of them. The minimum takes x's
+// lane only where x < a: a NaN x leaves a as it was, so a chain that starts
+// from a number holds the least of the numbers it met and no NaN.
+inline constexpr auto orJoin = [](auto x, auto a) { return x | a; };
+inline constexpr auto andJoin = [](auto x, auto a) { return x & a; };
+inline constexpr auto minJoin = [](auto x, auto a) { return x < a ? x : a; };
+
+// The type a lane of T holds: logical elements are read as bytes.
+template <class T> using Lane = std::conditional_t<kIsLogical<T>, std::uint8_t, T>;
+
+// The minimum is one instruction for every lane width but 64 bits.
+template <class T> constexpr bool kHasVectorMin = kIsFloating<T> || sizeof(T) < 8;
+
+}  // namespace element_loops
+
 // True when no element is below zero. A NaN is not below zero, so it passes;
 // unsigned elements have no member, their class settles the answer.
 template <class T>
 ARGVET_ELEMENT_LOOP bool allNonnegative(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T> ||
                   (element_loops::kIsInteger<T> && std::is_signed_v<T>));
+    using namespace element_loops;
     if (block == nullptr) return true;
-    return !element_loops::anyMarked(block, n, [](auto x) { return x < T{0}; });
+    if constexpr (kIsFloating<T>)  // the least number, -0 not below zero
+        return !anyJoinMarked(block, n, std::numeric_limits<T>::infinity(), minJoin,
+                              [](auto a) { return a < T{0}; });
+    else  // the OR of the elements has the sign bit of any negative one
+        return !anyJoinMarked(block, n, T{0}, orJoin, [](auto a) { return a < T{0}; });
 }
 
 // True when every element is above zero (true, for logical elements). A NaN
@@ -216,15 +292,16 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool allPositive(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T> || element_loops::kIsInteger<T> ||
                   element_loops::kIsLogical<T>);
+    using namespace element_loops;
     if (block == nullptr) return true;
-    if constexpr (element_loops::kIsLogical<T>)
-        return !element_loops::anyMarked(block, n, [](auto x) { return x == 0; });
-    else if constexpr (std::is_unsigned_v<T>)
-        return !element_loops::anyMarked(block, n, [](auto x) { return x == T{0}; });
-    else if constexpr (std::is_signed_v<T> && element_loops::kIsInteger<T>)  // a min and a compare per vector
-        return !element_loops::anyMarked<element_loops::ReadAhead::Yes>(block, n, [](auto x) { return x <= T{0}; });
+    if constexpr (kIsLogical<T>)
+        return !anyJoinMarked(block, n, std::uint8_t{0xFF}, minJoin, [](auto a) { return a == 0; });
+    else if constexpr (kHasVectorMin<T>)  // the least element, above zero
+        return !anyJoinMarked(block, n, kIsFloating<T> ? std::numeric_limits<T>::infinity()
+                                                       : std::numeric_limits<T>::max(),
+                              minJoin, [](auto a) { return a <= T{0}; });
     else
-        return !element_loops::anyMarked(block, n, [](auto x) { return x <= T{0}; });
+        return !anyMarked(block, n, [](auto x) { return x <= T{0}; });
 }
 
 // True when at least one element is nonzero: a NaN counts as nonzero, a
@@ -233,11 +310,12 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool anyNonzero(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T> || element_loops::kIsInteger<T> ||
                   element_loops::kIsLogical<T>);
+    using namespace element_loops;
     if (block == nullptr) return false;
-    if constexpr (element_loops::kIsFloating<T>)
-        return element_loops::anyMarked(block, n, [](auto x) { return x != 0; });
-    else  // an integer or a byte is its own mark: nonzero exactly when it is
-        return element_loops::anyMarked(block, n, [](auto x) { return x; });
+    if constexpr (kIsFloating<T>)
+        return anyMarked(block, n, [](auto x) { return x != 0; });
+    else  // the OR of integers or bytes is nonzero exactly when one is
+        return anyJoinMarked(block, n, Lane<T>{0}, orJoin, [](auto a) { return a; });
 }
 
 // True when every element has parity f: 1 for odd, 0 for even, in the
@@ -248,20 +326,21 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool allOfParity(const T* block, std::size_t n, T f) {
     static_assert(element_loops::kIsFloating<T> || element_loops::kIsInteger<T> ||
                   element_loops::kIsLogical<T>);
-    using element_loops::anyMarked;
+    using namespace element_loops;
     if (block == nullptr) return true;
-    if constexpr (element_loops::kIsLogical<T>) {
-        if (f != std::byte{0}) return !anyMarked(block, n, [](auto v) { return v == 0; });
-        return !anyMarked(block, n, [](auto v) { return v; });
-    } else if constexpr (element_loops::kIsFloating<T>) {
-        using element_loops::ReadAhead;
-        if (f != T{0})
-            return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return element_loops::notOddIntegral(v); });
-        return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return element_loops::notEvenIntegral(v); });
+    if constexpr (kIsLogical<T>) {
+        if (f != std::byte{0})  // no zero: the least byte is not zero
+            return !anyJoinMarked(block, n, std::uint8_t{0xFF}, minJoin, [](auto a) { return a == 0; });
+        return !anyJoinMarked(block, n, std::uint8_t{0}, orJoin, [](auto a) { return a; });
+    } else if constexpr (kIsFloating<T>) {
+        if (f != T{0}) return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return notOddIntegral(v); });
+        return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return notEvenIntegral(v); });
     } else {
         // Two's complement: the lowest bit is the parity of negatives too.
-        if (f != T{0}) return !anyMarked(block, n, [](auto v) { return ~v & T{1}; });  // one operation, not two
-        return !anyMarked(block, n, [](auto v) { return v & T{1}; });
+        // All odd: the AND of the elements has it set; all even: their OR
+        // has it clear.
+        if (f != T{0}) return !anyJoinMarked(block, n, T(~T{0}), andJoin, [](auto a) { return ~a & T{1}; });
+        return !anyJoinMarked(block, n, T{0}, orJoin, [](auto a) { return a & T{1}; });
     }
 }
 
