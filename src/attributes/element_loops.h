@@ -107,8 +107,11 @@ template <ReadAhead Ahead, class T, class ChunkMarks, class VectorMarks, class O
     }
     for (; n - i >= kLanes; i += kLanes)
         if (anyBit(asWords(vectorMarks(load(block + i))))) return true;
-    for (; i < n; ++i)
-        if (oneMarks(block[i])) return true;
+    for (; i < n; ++i) {
+        T x;
+        std::memcpy(&x, block + i, sizeof x);
+        if (oneMarks(x)) return true;
+    }
     return false;
 }
 
@@ -127,6 +130,24 @@ template <ReadAhead Ahead = ReadAhead::No, class T, class Marks>
     return anyChunkMarked<Ahead>(
         block, n, [marks](const T* c) { return orOfMarks(c, marks, std::make_index_sequence<kChunkVectors>{}); },
         marks, marks);
+}
+
+template <class T, class Marks, std::size_t... K>
+[[gnu::always_inline]] inline Words orOfPairMarks(const T* c, Marks marks, std::index_sequence<K...>) {
+    constexpr std::size_t kLanes = kVectorBytes / sizeof(T);
+    Words chain[kChains] = {};
+    ((chain[K % kChains] |= asWords(marks(load(c + 2 * K * kLanes), load(c + (2 * K + 1) * kLanes)))), ...);
+    return (chain[0] | chain[1]) | (chain[2] | chain[3]);
+}
+
+// The same, where marks(x, y) marks the lanes where x or y decides: a
+// chunk's vectors are taken two at a time, an element alone as (x, x).
+template <ReadAhead Ahead = ReadAhead::No, class T, class Marks>
+[[gnu::always_inline]] inline bool anyPairMarked(const T* block, std::size_t n, Marks marks) {
+    return anyChunkMarked<Ahead>(
+        block, n,
+        [marks](const T* c) { return orOfPairMarks(c, marks, std::make_index_sequence<kChunkVectors / 2>{}); },
+        [marks](Vector<T> v) { return marks(v, v); }, [marks](T x) { return marks(x, x); });
 }
 
 template <class T, class Join, std::size_t... K>
@@ -192,7 +213,9 @@ template <class T> [[gnu::always_inline]] inline T truncated(T x) {
 // for x = -0 too, under rounding to nearest): NaN and both infinities give
 // NaN.
 template <class X> [[gnu::always_inline]] inline X notIntegral(X x) { return x - truncated(x); }
-template <class X> [[gnu::always_inline]] inline X notFinite(X x) { return x - x; }
+// x * 0 is +-0 for finite x and y - y is +0 for finite y; the sum is +0
+// exactly when both are finite.
+template <class X> [[gnu::always_inline]] inline X notFinite(X x, X y) { return x * 0.0f + (y - y); }
 // r = x - 2 trunc(x / 2) is x's remainder modulo 2, exactly: halving is
 // exact for every x from 1 up, where Sterbenz makes the subtraction exact
 // too, and below 1 trunc gives 0 and r is x itself. r is +0 for even
@@ -241,7 +264,7 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool allFinite(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T>);
     if (block == nullptr) return true;
-    return !element_loops::anyMarked(block, n, [](auto x) { return element_loops::notFinite(x); });
+    return !element_loops::anyPairMarked(block, n, [](auto x, auto y) { return element_loops::notFinite(x, y); });
 }
 
 // True when no element is NaN.
@@ -249,7 +272,8 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool noneNaN(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T>);
     if (block == nullptr) return true;
-    return !element_loops::anyMarked(block, n, [](auto x) { return x != x; });  // only NaN differs from itself
+    // Only NaN differs from itself.
+    return !element_loops::anyPairMarked(block, n, [](auto x, auto y) { return !((x <= y) | (x > y)); });
 }
 
 // ---- Families over floating-point, integer and logical elements ---------
@@ -300,8 +324,11 @@ ARGVET_ELEMENT_LOOP bool allPositive(const T* block, std::size_t n) {
         return !anyJoinMarked(block, n, kIsFloating<T> ? std::numeric_limits<T>::infinity()
                                                        : std::numeric_limits<T>::max(),
                               minJoin, [](auto a) { return a <= T{0}; });
+    else if constexpr (std::is_signed_v<T>)  // the AND of the lanes' x > 0, one compare and an AND per vector
+        return !anyJoinMarked(block, n, T(~T{0}), [](auto x, auto a) { return (x > T{0}) & a; },
+                              [](auto a) { return a == 0; });
     else
-        return !anyMarked(block, n, [](auto x) { return x <= T{0}; });
+        return !anyMarked(block, n, [](auto x) { return x == T{0}; });
 }
 
 // True when at least one element is nonzero: a NaN counts as nonzero, a
@@ -312,9 +339,14 @@ ARGVET_ELEMENT_LOOP bool anyNonzero(const T* block, std::size_t n) {
                   element_loops::kIsLogical<T>);
     using namespace element_loops;
     if (block == nullptr) return false;
-    if constexpr (kIsFloating<T>)
-        return anyMarked(block, n, [](auto x) { return x != 0; });
-    else  // the OR of integers or bytes is nonzero exactly when one is
+    if constexpr (kIsFloating<T>) {
+        // Read as integers of the same width, the OR of the elements has a
+        // bit besides the sign set exactly when one of them is nonzero.
+        using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+        constexpr Bits kSignBit = Bits{1} << (8 * sizeof(Bits) - 1);
+        return anyJoinMarked(reinterpret_cast<const Bits*>(block), n, Bits{0}, orJoin,
+                             [](auto a) { return a & ~kSignBit; });
+    } else  // the OR of integers or bytes is nonzero exactly when one is
         return anyJoinMarked(block, n, Lane<T>{0}, orJoin, [](auto a) { return a; });
 }
 
