@@ -150,34 +150,33 @@ template <ReadAhead Ahead = ReadAhead::No, class T, class Marks>
         [marks](Vector<T> v) { return marks(v, v); }, [marks](T x) { return marks(x, x); });
 }
 
-template <class T, class Join, std::size_t... K>
-[[gnu::always_inline]] inline std::array<Vector<T>, kChains> joinedChains(const T* c, Vector<T> start, Join join,
-                                                                          std::index_sequence<K...>) {
+template <class T, class Lift, class Join, std::size_t... K>
+[[gnu::always_inline]] inline auto joinedChains(const T* c, Lift lift, Join join, std::index_sequence<K...>) {
     constexpr std::size_t kLanes = kVectorBytes / sizeof(T);
-    std::array<Vector<T>, kChains> chain = {start, start, start, start};
-    ((chain[K % kChains] = join(load(c + K * kLanes), chain[K % kChains])), ...);
+    using Chain = decltype(lift(load(c)));
+    std::array<Chain, kChains> chain = {lift(load(c)), lift(load(c + kLanes)), lift(load(c + 2 * kLanes)),
+                                        lift(load(c + 3 * kLanes))};
+    ((chain[K % kChains] = join(lift(load(c + (K + kChains) * kLanes)), chain[K % kChains])), ...);
     return chain;
 }
 
 // True when decide marks some element, where decide is judged on joins of
-// elements, not on each: join(x, a) is x joined into a, join(x, start) is x,
-// and decide(join(x, a)) marks a lane exactly when decide(x) or decide(a)
-// does. Each chain takes a chunk's elements one by one, in the operand
-// order (x, a); only the chains' joins are decided. Where the join is one
-// instruction (an OR, an AND, a minimum), that is one operation per vector
-// against a test and an OR.
-template <ReadAhead Ahead = ReadAhead::No, class T, class Join, class Decide>
-[[gnu::always_inline]] inline bool anyJoinMarked(const T* block, std::size_t n, T start, Join join, Decide decide) {
-    const Vector<T> starts = splat<Vector<T>>(start);
+// lifted elements, not on each: join(y, a) joins lift(x) = y into a, and
+// decide(join(y, a)) marks a lane exactly when decide(y) or decide(a) does.
+// Each chain joins a chunk's vectors one by one; only the chains' joins
+// are decided. Where lift and join are one instruction together (an OR, an
+// AND, a minimum), that is one operation per vector against a test and an
+// OR for anyMarked.
+template <ReadAhead Ahead = ReadAhead::No, class T, class Lift, class Join, class Decide>
+[[gnu::always_inline]] inline bool anyJoinMarked(const T* block, std::size_t n, Lift lift, Join join,
+                                                 Decide decide) {
     auto chunkMarks = [&](const T* c) {
-        const std::array<Vector<T>, kChains> chain =
-            joinedChains(c, starts, join, std::make_index_sequence<kChunkVectors>{});
+        const auto chain = joinedChains(c, lift, join, std::make_index_sequence<kChunkVectors - kChains>{});
         return (asWords(decide(chain[0])) | asWords(decide(chain[1]))) |
                (asWords(decide(chain[2])) | asWords(decide(chain[3])));
     };
-    return anyChunkMarked<Ahead>(
-        block, n, chunkMarks, [&](Vector<T> v) { return decide(join(v, starts)); },
-        [&](T x) { return decide(join(x, start)); });
+    auto marks = [&](auto x) { return decide(lift(x)); };
+    return anyChunkMarked<Ahead>(block, n, chunkMarks, marks, marks);
 }
 
 // Logical elements are bytes: read as such, they reach the vector tests.
@@ -185,10 +184,10 @@ template <ReadAhead Ahead = ReadAhead::No, class Marks>
 [[gnu::always_inline]] inline bool anyMarked(const std::byte* block, std::size_t n, Marks marks) {
     return anyMarked<Ahead>(reinterpret_cast<const std::uint8_t*>(block), n, marks);
 }
-template <ReadAhead Ahead = ReadAhead::No, class Join, class Decide>
-[[gnu::always_inline]] inline bool anyJoinMarked(const std::byte* block, std::size_t n, std::uint8_t start,
-                                                 Join join, Decide decide) {
-    return anyJoinMarked<Ahead>(reinterpret_cast<const std::uint8_t*>(block), n, start, join, decide);
+template <ReadAhead Ahead = ReadAhead::No, class Lift, class Join, class Decide>
+[[gnu::always_inline]] inline bool anyJoinMarked(const std::byte* block, std::size_t n, Lift lift, Join join,
+                                                 Decide decide) {
+    return anyJoinMarked<Ahead>(reinterpret_cast<const std::uint8_t*>(block), n, lift, join, decide);
 }
 
 // x rounded toward zero, lane by lane: the compiler makes this one rounding
@@ -280,18 +279,11 @@ ARGVET_ELEMENT_LOOP bool noneNaN(const T* block, std::size_t n) {
 
 namespace element_loops {
 
-// The joins, for one element or a vector of them. The minimum takes x's
-// lane only where x < a: a NaN x leaves a as it was, so a chain that starts
-// from a number holds the least of the numbers it met and no NaN.
-inline constexpr auto orJoin = [](auto x, auto a) { return x | a; };
-inline constexpr auto andJoin = [](auto x, auto a) { return x & a; };
-inline constexpr auto minJoin = [](auto x, auto a) { return x < a ? x : a; };
-
-// The type a lane of T holds: logical elements are read as bytes.
-template <class T> using Lane = std::conditional_t<kIsLogical<T>, std::uint8_t, T>;
-
-// The minimum is one instruction for every lane width but 64 bits.
-template <class T> constexpr bool kHasVectorMin = kIsFloating<T> || sizeof(T) < 8;
+// The lifts and joins, for one element or a vector of them.
+inline constexpr auto itself = [](auto x) { return x; };
+inline constexpr auto orJoin = [](auto y, auto a) { return y | a; };
+inline constexpr auto andJoin = [](auto y, auto a) { return y & a; };
+inline constexpr auto minJoin = [](auto y, auto a) { return y < a ? y : a; };
 
 }  // namespace element_loops
 
@@ -303,11 +295,7 @@ ARGVET_ELEMENT_LOOP bool allNonnegative(const T* block, std::size_t n) {
                   (element_loops::kIsInteger<T> && std::is_signed_v<T>));
     using namespace element_loops;
     if (block == nullptr) return true;
-    if constexpr (kIsFloating<T>)  // the least number, -0 not below zero
-        return !anyJoinMarked(block, n, std::numeric_limits<T>::infinity(), minJoin,
-                              [](auto a) { return a < T{0}; });
-    else  // the OR of the elements has the sign bit of any negative one
-        return !anyJoinMarked(block, n, T{0}, orJoin, [](auto a) { return a < T{0}; });
+    return !anyMarked(block, n, [](auto x) { return x < T{0}; });
 }
 
 // True when every element is above zero (true, for logical elements). A NaN
@@ -318,17 +306,14 @@ ARGVET_ELEMENT_LOOP bool allPositive(const T* block, std::size_t n) {
                   element_loops::kIsLogical<T>);
     using namespace element_loops;
     if (block == nullptr) return true;
-    if constexpr (kIsLogical<T>)
-        return !anyJoinMarked(block, n, std::uint8_t{0xFF}, minJoin, [](auto a) { return a == 0; });
-    else if constexpr (kHasVectorMin<T>)  // the least element, above zero
-        return !anyJoinMarked(block, n, kIsFloating<T> ? std::numeric_limits<T>::infinity()
-                                                       : std::numeric_limits<T>::max(),
-                              minJoin, [](auto a) { return a <= T{0}; });
-    else if constexpr (std::is_signed_v<T>)  // the AND of the lanes' x > 0, one compare and an AND per vector
-        return !anyJoinMarked(block, n, T(~T{0}), [](auto x, auto a) { return (x > T{0}) & a; },
-                              [](auto a) { return a == 0; });
+    if constexpr (kIsLogical<T> || std::is_unsigned_v<T>)
+        return !anyMarked(block, n, [](auto x) { return x == 0; });
+    else if constexpr (kIsInteger<T> && sizeof(T) < 8)  // the least element, one minimum per vector
+        return !anyJoinMarked(block, n, itself, minJoin, [](auto a) { return a <= T{0}; });
+    else if constexpr (kIsInteger<T>)  // no 64-bit minimum: the AND of the lanes' x > 0
+        return !anyJoinMarked(block, n, [](auto x) { return x > T{0}; }, andJoin, [](auto a) { return a == 0; });
     else
-        return !anyMarked(block, n, [](auto x) { return x == T{0}; });
+        return !anyMarked(block, n, [](auto x) { return x <= T{0}; });
 }
 
 // True when at least one element is nonzero: a NaN counts as nonzero, a
@@ -344,10 +329,10 @@ ARGVET_ELEMENT_LOOP bool anyNonzero(const T* block, std::size_t n) {
         // bit besides the sign set exactly when one of them is nonzero.
         using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
         constexpr Bits kSignBit = Bits{1} << (8 * sizeof(Bits) - 1);
-        return anyJoinMarked(reinterpret_cast<const Bits*>(block), n, Bits{0}, orJoin,
+        return anyJoinMarked(reinterpret_cast<const Bits*>(block), n, itself, orJoin,
                              [](auto a) { return a & ~kSignBit; });
     } else  // the OR of integers or bytes is nonzero exactly when one is
-        return anyJoinMarked(block, n, Lane<T>{0}, orJoin, [](auto a) { return a; });
+        return anyJoinMarked(block, n, itself, orJoin, itself);
 }
 
 // True when every element has parity f: 1 for odd, 0 for even, in the
@@ -361,9 +346,8 @@ ARGVET_ELEMENT_LOOP bool allOfParity(const T* block, std::size_t n, T f) {
     using namespace element_loops;
     if (block == nullptr) return true;
     if constexpr (kIsLogical<T>) {
-        if (f != std::byte{0})  // no zero: the least byte is not zero
-            return !anyJoinMarked(block, n, std::uint8_t{0xFF}, minJoin, [](auto a) { return a == 0; });
-        return !anyJoinMarked(block, n, std::uint8_t{0}, orJoin, [](auto a) { return a; });
+        if (f != std::byte{0}) return !anyMarked(block, n, [](auto v) { return v == 0; });
+        return !anyJoinMarked(block, n, itself, orJoin, itself);
     } else if constexpr (kIsFloating<T>) {
         if (f != T{0}) return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return notOddIntegral(v); });
         return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return notEvenIntegral(v); });
@@ -371,8 +355,8 @@ ARGVET_ELEMENT_LOOP bool allOfParity(const T* block, std::size_t n, T f) {
         // Two's complement: the lowest bit is the parity of negatives too.
         // All odd: the AND of the elements has it set; all even: their OR
         // has it clear.
-        if (f != T{0}) return !anyJoinMarked(block, n, T(~T{0}), andJoin, [](auto a) { return ~a & T{1}; });
-        return !anyJoinMarked(block, n, T{0}, orJoin, [](auto a) { return a & T{1}; });
+        if (f != T{0}) return !anyJoinMarked(block, n, itself, andJoin, [](auto a) { return ~a & T{1}; });
+        return !anyJoinMarked(block, n, itself, orJoin, [](auto a) { return a & T{1}; });
     }
 }
 
