@@ -3,12 +3,16 @@
 // stops at the first element that decides. Logical elements come in as
 // std::byte, so they never share a member with uint8.
 //
-// Each pass tests whole chunks of kChunkBytes at a time: eight 32-byte
-// vectors of elements, their marks ORed with no branch between them, and one
-// exit test per chunk. It stops at the end of the chunk that holds the
-// deciding element, and takes the last n % chunk elements one by one, so
-// nothing past the n elements is read. Every element test is exact: the
-// answer is the one an element-by-element loop gives.
+// Each pass tests whole chunks of kChunkBytes at a time: sixteen 32-byte
+// vectors of elements in four independent chains with no branch between
+// them, and one exit test per chunk. A chain either ORs each vector's marks
+// (anyMarked, anyPairMarked) or joins the elements themselves with one OR,
+// AND or minimum per vector and tests only the join (anyJoinMarked), which
+// is what the integer tests reduce to. A pass stops at the end of the chunk
+// that holds the deciding element, and takes what is left one vector, then
+// one element at a time, so nothing past the n elements is read. Every
+// element test is exact: the answer is the one an element-by-element loop
+// gives.
 #pragma once
 
 #include <array>
@@ -22,6 +26,11 @@
 
 #include "host/hx_array.h"
 
+// Every lambda of the loops is inlined into its loop member, as are the
+// helpers: built apart, outside the member's target, a call would pass
+// 32-byte vectors in another way than the member does.
+#define ARGVET_INLINED __attribute__((always_inline))
+
 namespace element_loops {
 
 template <class T>
@@ -34,8 +43,12 @@ constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 constexpr std::size_t kVectorBytes = 32;
 constexpr std::size_t kChunkVectors = 16;
 constexpr std::size_t kChunkBytes = kChunkVectors * kVectorBytes;
-// How far ahead of the chunk being tested the passes that ask for memory
-// ahead ask for it.
+// How far ahead of the chunk being tested the floating-point integer and
+// parity passes ask for memory: doing several operations per vector, they
+// keep fewer reads in flight than the processor's own prefetching needs on
+// a block far beyond the caches (0.93 to 0.95 of the read with it at 1 KiB
+// on 800 MB, 0.8 to 0.9 at 2 to 8 KiB, 0.9 at 512 bytes). The other passes
+// keep up without it.
 constexpr std::size_t kPrefetchBytes = 1024;
 constexpr std::size_t kLineBytes = 64;
 
@@ -80,7 +93,7 @@ template <class V, class T> [[gnu::always_inline]] inline V splat(T c) {
 // Chunks go through kChains independent chains, so that no operation
 // waits on the one before it.
 constexpr std::size_t kChains = 4;
-static_assert(kChunkVectors % kChains == 0);
+static_assert(kChains == 4 && kChunkVectors % kChains == 0);  // the chains are written out below
 
 // The pass every family shares: whole chunks, one exit test each, asking
 // for memory ahead with ReadAhead; then whole vectors, then single
@@ -128,7 +141,10 @@ template <class T, class Marks, std::size_t... K>
 template <ReadAhead Ahead = ReadAhead::No, class T, class Marks>
 [[gnu::always_inline]] inline bool anyMarked(const T* block, std::size_t n, Marks marks) {
     return anyChunkMarked<Ahead>(
-        block, n, [marks](const T* c) { return orOfMarks(c, marks, std::make_index_sequence<kChunkVectors>{}); },
+        block, n,
+        [marks](const T* c) ARGVET_INLINED {
+            return orOfMarks(c, marks, std::make_index_sequence<kChunkVectors>{});
+        },
         marks, marks);
 }
 
@@ -146,8 +162,11 @@ template <ReadAhead Ahead = ReadAhead::No, class T, class Marks>
 [[gnu::always_inline]] inline bool anyPairMarked(const T* block, std::size_t n, Marks marks) {
     return anyChunkMarked<Ahead>(
         block, n,
-        [marks](const T* c) { return orOfPairMarks(c, marks, std::make_index_sequence<kChunkVectors / 2>{}); },
-        [marks](Vector<T> v) { return marks(v, v); }, [marks](T x) { return marks(x, x); });
+        [marks](const T* c) ARGVET_INLINED {
+            return orOfPairMarks(c, marks, std::make_index_sequence<kChunkVectors / 2>{});
+        },
+        [marks](Vector<T> v) ARGVET_INLINED { return marks(v, v); },
+        [marks](T x) ARGVET_INLINED { return marks(x, x); });
 }
 
 template <class T, class Lift, class Join, std::size_t... K>
@@ -170,12 +189,12 @@ template <class T, class Lift, class Join, std::size_t... K>
 template <ReadAhead Ahead = ReadAhead::No, class T, class Lift, class Join, class Decide>
 [[gnu::always_inline]] inline bool anyJoinMarked(const T* block, std::size_t n, Lift lift, Join join,
                                                  Decide decide) {
-    auto chunkMarks = [&](const T* c) {
+    auto chunkMarks = [&](const T* c) ARGVET_INLINED {
         const auto chain = joinedChains(c, lift, join, std::make_index_sequence<kChunkVectors - kChains>{});
         return (asWords(decide(chain[0])) | asWords(decide(chain[1]))) |
                (asWords(decide(chain[2])) | asWords(decide(chain[3])));
     };
-    auto marks = [&](auto x) { return decide(lift(x)); };
+    auto marks = [&](auto x) ARGVET_INLINED { return decide(lift(x)); };
     return anyChunkMarked<Ahead>(block, n, chunkMarks, marks, marks);
 }
 
@@ -236,9 +255,11 @@ template <class X> [[gnu::always_inline]] inline X notOddIntegral(X x) {
 
 }  // namespace element_loops
 
-// With GCC on x86-64 the members are built twice, for AVX2 and for the
-// baseline, and the loader picks one by the processor: wider vectors, and
-// the 64-bit lane operations and the rounding instruction that SSE2 lacks.
+// With GCC on x86-64 the members are built twice, for x86-64-v3 (AVX2 and
+// FMA, every x86-64 processor since 2013-2015) and for the baseline, and
+// the loader picks one by the processor: wider vectors, the 64-bit lane
+// operations and the rounding instruction that SSE2 lacks, and the fused
+// multiply-add that makes the remainder modulo 2 one operation.
 // (Clang cannot clone templates; it builds the baseline.) Coverage builds
 // make one version, so each line is counted where it runs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(ARGVET_NO_TARGET_CLONES)
@@ -254,8 +275,8 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool allIntegerValued(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T>);
     if (block == nullptr) return true;
-    using element_loops::ReadAhead;
-    return !element_loops::anyMarked<ReadAhead::Yes>(block, n, [](auto x) { return element_loops::notIntegral(x); });
+    using namespace element_loops;
+    return !anyMarked<ReadAhead::Yes>(block, n, [](auto x) ARGVET_INLINED { return notIntegral(x); });
 }
 
 // True when no element is infinite or NaN.
@@ -263,7 +284,8 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool allFinite(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T>);
     if (block == nullptr) return true;
-    return !element_loops::anyPairMarked(block, n, [](auto x, auto y) { return element_loops::notFinite(x, y); });
+    using namespace element_loops;
+    return !anyPairMarked(block, n, [](auto x, auto y) ARGVET_INLINED { return notFinite(x, y); });
 }
 
 // True when no element is NaN.
@@ -271,8 +293,9 @@ template <class T>
 ARGVET_ELEMENT_LOOP bool noneNaN(const T* block, std::size_t n) {
     static_assert(element_loops::kIsFloating<T>);
     if (block == nullptr) return true;
-    // Only NaN differs from itself.
-    return !element_loops::anyPairMarked(block, n, [](auto x, auto y) { return !((x <= y) | (x > y)); });
+    // Neither below, at nor above y: x or y is NaN (one unordered compare).
+    return !element_loops::anyPairMarked(block, n,
+                                         [](auto x, auto y) ARGVET_INLINED { return !((x <= y) | (x > y)); });
 }
 
 // ---- Families over floating-point, integer and logical elements ---------
@@ -280,10 +303,10 @@ ARGVET_ELEMENT_LOOP bool noneNaN(const T* block, std::size_t n) {
 namespace element_loops {
 
 // The lifts and joins, for one element or a vector of them.
-inline constexpr auto itself = [](auto x) { return x; };
-inline constexpr auto orJoin = [](auto y, auto a) { return y | a; };
-inline constexpr auto andJoin = [](auto y, auto a) { return y & a; };
-inline constexpr auto minJoin = [](auto y, auto a) { return y < a ? y : a; };
+inline constexpr auto itself = [](auto x) ARGVET_INLINED { return x; };
+inline constexpr auto orJoin = [](auto y, auto a) ARGVET_INLINED { return y | a; };
+inline constexpr auto andJoin = [](auto y, auto a) ARGVET_INLINED { return y & a; };
+inline constexpr auto minJoin = [](auto y, auto a) ARGVET_INLINED { return y < a ? y : a; };
 
 }  // namespace element_loops
 
@@ -295,7 +318,7 @@ ARGVET_ELEMENT_LOOP bool allNonnegative(const T* block, std::size_t n) {
                   (element_loops::kIsInteger<T> && std::is_signed_v<T>));
     using namespace element_loops;
     if (block == nullptr) return true;
-    return !anyMarked(block, n, [](auto x) { return x < T{0}; });
+    return !anyMarked(block, n, [](auto x) ARGVET_INLINED { return x < T{0}; });
 }
 
 // True when every element is above zero (true, for logical elements). A NaN
@@ -307,13 +330,15 @@ ARGVET_ELEMENT_LOOP bool allPositive(const T* block, std::size_t n) {
     using namespace element_loops;
     if (block == nullptr) return true;
     if constexpr (kIsLogical<T> || std::is_unsigned_v<T>)
-        return !anyMarked(block, n, [](auto x) { return x == 0; });
+        return !anyMarked(block, n, [](auto x) ARGVET_INLINED { return x == 0; });
     else if constexpr (kIsInteger<T> && sizeof(T) < 8)  // the least element, one minimum per vector
-        return !anyJoinMarked(block, n, itself, minJoin, [](auto a) { return a <= T{0}; });
+        return !anyJoinMarked(block, n, itself, minJoin, [](auto a) ARGVET_INLINED { return a <= T{0}; });
     else if constexpr (kIsInteger<T>)  // no 64-bit minimum: the AND of the lanes' x > 0
-        return !anyJoinMarked(block, n, [](auto x) { return x > T{0}; }, andJoin, [](auto a) { return a == 0; });
+        return !anyJoinMarked(
+            block, n, [](auto x) ARGVET_INLINED { return x > T{0}; }, andJoin,
+            [](auto a) ARGVET_INLINED { return a == 0; });
     else
-        return !anyMarked(block, n, [](auto x) { return x <= T{0}; });
+        return !anyMarked(block, n, [](auto x) ARGVET_INLINED { return x <= T{0}; });
 }
 
 // True when at least one element is nonzero: a NaN counts as nonzero, a
@@ -330,7 +355,7 @@ ARGVET_ELEMENT_LOOP bool anyNonzero(const T* block, std::size_t n) {
         using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
         constexpr Bits kSignBit = Bits{1} << (8 * sizeof(Bits) - 1);
         return anyJoinMarked(reinterpret_cast<const Bits*>(block), n, itself, orJoin,
-                             [](auto a) { return a & ~kSignBit; });
+                             [](auto a) ARGVET_INLINED { return a & ~kSignBit; });
     } else  // the OR of integers or bytes is nonzero exactly when one is
         return anyJoinMarked(block, n, itself, orJoin, itself);
 }
@@ -346,18 +371,21 @@ ARGVET_ELEMENT_LOOP bool allOfParity(const T* block, std::size_t n, T f) {
     using namespace element_loops;
     if (block == nullptr) return true;
     if constexpr (kIsLogical<T>) {
-        if (f != std::byte{0}) return !anyMarked(block, n, [](auto v) { return v == 0; });
+        if (f != std::byte{0}) return !anyMarked(block, n, [](auto v) ARGVET_INLINED { return v == 0; });
         return !anyJoinMarked(block, n, itself, orJoin, itself);
     } else if constexpr (kIsFloating<T>) {
-        if (f != T{0}) return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return notOddIntegral(v); });
-        return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) { return notEvenIntegral(v); });
+        if (f != T{0})
+            return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) ARGVET_INLINED { return notOddIntegral(v); });
+        return !anyMarked<ReadAhead::Yes>(block, n, [](auto v) ARGVET_INLINED { return notEvenIntegral(v); });
     } else {
         // Two's complement: the lowest bit is the parity of negatives too.
         // All odd: the AND of the elements has it set; all even: their OR
         // has it clear.
-        if (f != T{0}) return !anyJoinMarked(block, n, itself, andJoin, [](auto a) { return ~a & T{1}; });
-        return !anyJoinMarked(block, n, itself, orJoin, [](auto a) { return a & T{1}; });
+        if (f != T{0})
+            return !anyJoinMarked(block, n, itself, andJoin, [](auto a) ARGVET_INLINED { return ~a & T{1}; });
+        return !anyJoinMarked(block, n, itself, orJoin, [](auto a) ARGVET_INLINED { return a & T{1}; });
     }
 }
 
 #undef ARGVET_ELEMENT_LOOP
+#undef ARGVET_INLINED
