@@ -123,7 +123,7 @@ template <ReadAhead Ahead, class T, class ChunkMarks, class VectorMarks, class O
     for (; i < n; ++i) {
         T x;
         std::memcpy(&x, block + i, sizeof x);
-        if (oneMarks(x)) return true;
+        if (oneMarks(x) != 0) return true;  // the floating-point marks are +0 or not zero
     }
     return false;
 }
