@@ -51,6 +51,9 @@ constexpr std::size_t kChunkBytes = kChunkVectors * kVectorBytes;
 // keep up without it.
 constexpr std::size_t kPrefetchBytes = 1024;
 constexpr std::size_t kLineBytes = 64;
+// A block past this is read from memory, not from a cache, on current
+// processors (their last-level caches hold up to 32 MiB).
+constexpr std::size_t kBeyondCachesBytes = std::size_t{64} << 20;
 
 // 32 bytes of elements of type T, and the same bytes seen as four words.
 // Comparisons of vectors give all-ones or zero lanes; a mark is any bit
@@ -70,13 +73,6 @@ template <class V> [[gnu::always_inline]] inline Words asWords(V v) {
 template <class T> [[gnu::always_inline]] inline Vector<T> load(const T* at) {
     Vector<T> v;
     std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-// Every lane c.
-template <class V, class T> [[gnu::always_inline]] inline V splat(T c) {
-    V v;
-    for (std::size_t k = 0; k < sizeof(V) / sizeof(T); ++k) v[k] = c;
     return v;
 }
 
@@ -210,8 +206,8 @@ template <ReadAhead Ahead = ReadAhead::No, class Lift, class Join, class Decide>
 }
 
 // x rounded toward zero, lane by lane: the compiler makes this one rounding
-// instruction where the processor has one (the AVX2 members), else an exact
-// inline sequence.
+// instruction where the processor has one (the x86-64-v3 members), else an
+// exact inline sequence.
 template <class T> [[gnu::always_inline]] inline T truncated(T x) {
     if constexpr (std::is_arithmetic_v<T>) {
         return std::trunc(x);
@@ -329,16 +325,25 @@ ARGVET_ELEMENT_LOOP bool allPositive(const T* block, std::size_t n) {
                   element_loops::kIsLogical<T>);
     using namespace element_loops;
     if (block == nullptr) return true;
-    if constexpr (kIsLogical<T> || std::is_unsigned_v<T>)
+    if constexpr (kIsLogical<T> || std::is_unsigned_v<T>) {
         return !anyMarked(block, n, [](auto x) ARGVET_INLINED { return x == 0; });
-    else if constexpr (kIsInteger<T> && sizeof(T) < 8)  // the least element, one minimum per vector
-        return !anyJoinMarked(block, n, itself, minJoin, [](auto a) ARGVET_INLINED { return a <= T{0}; });
-    else if constexpr (kIsInteger<T>)  // no 64-bit minimum: the AND of the lanes' x > 0
-        return !anyJoinMarked(
-            block, n, [](auto x) ARGVET_INLINED { return x > T{0}; }, andJoin,
-            [](auto a) ARGVET_INLINED { return a == 0; });
-    else
+    } else if constexpr (kIsInteger<T>) {
+        // Far beyond the caches the compare, which takes a minimum and an
+        // equality test per vector here, keeps up better asking for memory
+        // ahead (0.94 of the read on 800 MB, against 0.88); within them
+        // the join is faster (0.82 of the read in the first-level cache,
+        // against 0.5, and 0.98 on 4 MiB, against 0.93 to 0.96).
+        if (n > kBeyondCachesBytes / sizeof(T))
+            return !anyMarked<ReadAhead::Yes>(block, n, [](auto x) ARGVET_INLINED { return x <= T{0}; });
+        if constexpr (sizeof(T) < 8)  // the least element, one minimum per vector
+            return !anyJoinMarked(block, n, itself, minJoin, [](auto a) ARGVET_INLINED { return a <= T{0}; });
+        else  // no 64-bit minimum: the AND of the lanes' x > 0
+            return !anyJoinMarked(
+                block, n, [](auto x) ARGVET_INLINED { return x > T{0}; }, andJoin,
+                [](auto a) ARGVET_INLINED { return a == 0; });
+    } else {
         return !anyMarked(block, n, [](auto x) ARGVET_INLINED { return x <= T{0}; });
+    }
 }
 
 // True when at least one element is nonzero: a NaN counts as nonzero, a

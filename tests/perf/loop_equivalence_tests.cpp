@@ -290,3 +290,25 @@ TYPED_TEST(LoopEquivalence, RandomArrays) {
 }
 
 }  // namespace
+
+// Signed positive takes another pass on blocks beyond the caches: one such
+// block, passing, then with a deciding element at each end, inside and in
+// the tail.
+template <class T> class BeyondTheCaches : public ::testing::Test {};
+using SignedTypes = ::testing::Types<std::int8_t, std::int16_t, std::int32_t, std::int64_t>;
+TYPED_TEST_SUITE(BeyondTheCaches, SignedTypes, );
+
+TYPED_TEST(BeyondTheCaches, Positive) {
+    using T = TypeParam;
+    constexpr std::size_t chunk = element_loops::kChunkBytes / sizeof(T);
+    const std::size_t n = element_loops::kBeyondCachesBytes / sizeof(T) + chunk + 7;
+    Block<T> b(std::vector<T>(n, T{1}), 1);
+    ASSERT_TRUE(allPositive(b.data(), n));
+    ASSERT_TRUE(plain::allPositive(b.data(), n));
+    for (std::size_t p : {std::size_t{0}, n / 2 + 3, n - chunk - 3, n - 1})
+        for (T d : {T{0}, T{-1}, std::numeric_limits<T>::min()}) {
+            b[p] = d;
+            EXPECT_FALSE(allPositive(b.data(), n)) << show(d) << " at " << p;
+            b[p] = T{1};
+        }
+}
