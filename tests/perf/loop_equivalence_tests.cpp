@@ -102,6 +102,9 @@ template <class T> std::vector<T> notableValues() {
                 p, -p, p + 1, -(p + 1), p - T(0.5), p + 2, q, -q, q - 1, -(q - 1), q + 2, -(q + 2), 2 * q, 4 * q + 4,
                 std::nextafter(T(1), T(0)), std::nextafter(T(1), T(2)), std::nextafter(T(2), T(3)),
                 std::nextafter(T(0.5), T(0)), std::nextafter(T(0.5), T(1)),
+                // Remainders modulo 2 a rounding away from +-1, for the odd test's r * r - 1.
+                std::nextafter(T(3), T(2)), std::nextafter(T(3), T(4)), -std::nextafter(T(1), T(2)),
+                p - 1, -(p - 1), p - T(1.5),
                 L::max(), -L::max(), L::min(), -L::min(), L::denorm_min(), -L::denorm_min(),
                 L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(), L::signaling_NaN()};
     } else {
@@ -138,6 +141,7 @@ public:
         if (n_ != 0) std::memcpy(data_, values.data(), n_ * sizeof(T));
     }
     const T* data() const { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
     std::size_t size() const { return n_; }
 
 private:
@@ -243,14 +247,20 @@ TYPED_TEST(LoopEquivalence, DecidingElementAtEachPosition) {
                 ASSERT_EQ(f.fast(b.data(), n), f.slow(b.data(), n)) << f.name << " n=" << n << " nothing deciding";
                 ASSERT_EQ(f.fast(b.data(), n), empty) << f.name << " n=" << n;
             }
-            for (std::size_t p : positions)
+            // One block at each offset, its element at p set and put back.
+            // With one deciding element among ones that do not decide, the
+            // plain loop's answer is the one a block of it alone gives.
+            std::vector<Block<T>> blocks;
+            for (std::size_t offset = 0; offset < 3; ++offset) blocks.emplace_back(a, offset);
+            for (std::size_t p : positions) {
+                Block<T>& b = blocks[p % 3];
                 for (T d : deciding) {
-                    std::vector<T> c = a;
-                    c[p] = d;
-                    const Block<T> b(c, p % 3);
-                    ASSERT_EQ(f.fast(b.data(), n), f.slow(b.data(), n))
+                    b[p] = d;
+                    ASSERT_EQ(f.fast(b.data(), n), !empty)
                         << f.name << " n=" << n << " deciding " << show(d) << " at " << p;
                 }
+                b[p] = a[p];
+            }
         }
     }
 }
@@ -280,3 +290,25 @@ TYPED_TEST(LoopEquivalence, RandomArrays) {
 }
 
 }  // namespace
+
+// Signed positive takes another pass on blocks beyond the caches: one such
+// block, passing, then with a deciding element at each end, inside and in
+// the tail.
+template <class T> class BeyondTheCaches : public ::testing::Test {};
+using SignedTypes = ::testing::Types<std::int8_t, std::int16_t, std::int32_t, std::int64_t>;
+TYPED_TEST_SUITE(BeyondTheCaches, SignedTypes, );
+
+TYPED_TEST(BeyondTheCaches, Positive) {
+    using T = TypeParam;
+    constexpr std::size_t chunk = element_loops::kChunkBytes / sizeof(T);
+    const std::size_t n = element_loops::kBeyondCachesBytes / sizeof(T) + chunk + 7;
+    Block<T> b(std::vector<T>(n, T{1}), 1);
+    ASSERT_TRUE(allPositive(b.data(), n));
+    ASSERT_TRUE(plain::allPositive(b.data(), n));
+    for (std::size_t p : {std::size_t{0}, n / 2 + 3, n - chunk - 3, n - 1})
+        for (T d : {T{0}, T{-1}, std::numeric_limits<T>::min()}) {
+            b[p] = d;
+            EXPECT_FALSE(allPositive(b.data(), n)) << show(d) << " at " << p;
+            b[p] = T{1};
+        }
+}
