@@ -78,16 +78,22 @@ namespace {
 // Calls pass a handful of arrays: their slots live on the stack, and only a
 // call with more than this many inputs or outputs takes them from the heap.
 constexpr std::size_t kInlineSlots = 16;
+constexpr std::size_t kQuickSlots = 4;
 
 template <class T>
 class Slots {
 public:
-    // n value-initialised slots; the rest of the inline room is left alone.
-    explicit Slots(std::size_t n) : heap_(n > kInlineSlots ? n : 0), data_(inline_) {
-        if (n > kInlineSlots)
+    // n slots, null or zero when zeroed and unset otherwise. A call uses a
+    // slot or two: the first few are cleared in a couple of stores whatever
+    // n is, where clearing just n costs a call or a string instruction that
+    // is slow to start.
+    Slots(std::size_t n, bool zeroed) : heap_(n > kInlineSlots ? n : 0), data_(inline_) {
+        if (n > kInlineSlots) {
             data_ = heap_.data();
-        else
-            std::fill_n(inline_, n, T{});
+        } else if (zeroed) {
+            std::fill_n(inline_, kQuickSlots, T{});
+            for (std::size_t i = kQuickSlots; i < n; ++i) inline_[i] = T{};
+        }
     }
     Slots(const Slots&) = delete;
     Slots& operator=(const Slots&) = delete;
@@ -121,17 +127,17 @@ std::optional<Message> guarded(Body&& body) {
 Outcome Plugin::call(const std::vector<const Array*>& inputs, const CallOptions& options) const {
     const std::size_t nrhs = inputs.size();
     // A fingerprint rather than a copy: a large input is not held twice.
-    Slots<Fingerprint> before(options.verifyInputs ? nrhs : 0);
+    Slots<Fingerprint> before(options.verifyInputs ? nrhs : 0, options.verifyInputs);
     if (options.verifyInputs)
         for (std::size_t i = 0; i < nrhs; ++i)
             if (inputs[i] != nullptr) before[i] = fingerprintOf(*inputs[i]);
 
-    Slots<const hxArray*> prhs(nrhs);
+    Slots<const hxArray*> prhs(nrhs, false);
     for (std::size_t i = 0; i < nrhs; ++i) prhs[i] = inputs[i] != nullptr ? faceOf(*inputs[i]) : nullptr;
     const int nlhs = options.outputCount > 0 ? options.outputCount : 0;
     // One slot more than asked for, so there is always a valid array to pass.
     const std::size_t slotCount = static_cast<std::size_t>(nlhs) + 1;
-    Slots<hxArray*> plhs(slotCount);
+    Slots<hxArray*> plhs(slotCount, true);
 
     discardWarnings();
     Outcome outcome;
