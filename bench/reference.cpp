@@ -9,7 +9,7 @@ namespace {
 typedef std::uint64_t Words __attribute__((vector_size(32)));
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define READ_FORM __attribute__((noinline, target_clones("avx2", "default")))
+#define READ_FORM __attribute__((noinline, target_clones("arch=x86-64-v3", "default")))
 #else
 #define READ_FORM __attribute__((noinline))
 #endif
@@ -41,15 +41,31 @@ template <bool Prefetch> inline std::uint64_t unrolledRead(const void* block, st
     return fold(a | b);
 }
 
+// The element loops' own shape: sixteen vectors per step in four chains.
+READ_FORM std::uint64_t wideRead(const void* block, std::size_t bytes) {
+    const unsigned char* p = static_cast<const unsigned char*>(block);
+    Words a = {}, b = {}, c = {}, d = {};
+    for (std::size_t i = 0; i + 512 <= bytes; i += 512) {
+        a |= (at(p + i) | at(p + i + 32)) | (at(p + i + 64) | at(p + i + 96));
+        b |= (at(p + i + 128) | at(p + i + 160)) | (at(p + i + 192) | at(p + i + 224));
+        c |= (at(p + i + 256) | at(p + i + 288)) | (at(p + i + 320) | at(p + i + 352));
+        d |= (at(p + i + 384) | at(p + i + 416)) | (at(p + i + 448) | at(p + i + 480));
+    }
+    std::size_t i = bytes - bytes % 512;
+    for (; i + 32 <= bytes; i += 32) a |= at(p + i);
+    return fold((a | b) | (c | d));
+}
+
 READ_FORM std::uint64_t unrolled(const void* block, std::size_t bytes) { return unrolledRead<false>(block, bytes); }
 READ_FORM std::uint64_t prefetching(const void* block, std::size_t bytes) { return unrolledRead<true>(block, bytes); }
 
 }  // namespace
 
-const NamedReadForm kReadForms[3] = {
+const NamedReadForm kReadForms[kReadFormCount] = {
     {"plain", plainRead},
     {"unrolled", unrolled},
     {"prefetching", prefetching},
+    {"wide", wideRead},
 };
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // The streaming-read reference: the fastest single-thread read of a block
 // this machine does, the practical limit for any check that reads every
-// element. It is built as the element loops are (the same AVX2 clones) and
+// element. It is built as the element loops are (the same x86-64-v3 clones) and
 // comes in several forms; the benchmark times each and keeps the best.
 #pragma once
 
@@ -18,7 +18,9 @@ struct NamedReadForm {
 };
 
 // plain: one 32-byte vector per step; unrolled: eight per step, in two
-// chains; prefetching: unrolled, asking for memory 1 KiB ahead.
-extern const NamedReadForm kReadForms[3];
+// chains; prefetching: unrolled, asking for memory 1 KiB ahead; wide:
+// sixteen per step in four chains, as the element loops read.
+constexpr std::size_t kReadFormCount = 4;
+extern const NamedReadForm kReadForms[kReadFormCount];
 
 }  // namespace bench
