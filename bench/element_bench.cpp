@@ -116,6 +116,9 @@ struct Slot {
     std::size_t n = 0;
     const CheckInfo* check = nullptr;
     Pattern pattern = Pattern::None;
+    // Written at least once. A new array's pages are all the one zero page
+    // until then, and reading them runs at cache speed, not memory speed.
+    bool written = false;
 };
 
 Slot slots[2];
@@ -131,6 +134,7 @@ Slot& slotFor(hxClassID id, std::size_t n) {
         s.n = n;
         s.check = nullptr;
         s.pattern = Pattern::None;
+        s.written = false;
     }
     return s;
 }
@@ -155,6 +159,7 @@ void fill(Slot& s, const CheckInfo& c, Pattern p) {
     });
     s.check = &c;
     s.pattern = p;
+    s.written = true;
 }
 
 standin::Outcome::Status expectedStatus(const CheckInfo& c, Pattern p) {
@@ -295,6 +300,10 @@ void runCheck(benchmark::State& state, const ClassInfo* cls, const CheckInfo* ch
 void runReference(benchmark::State& state, const ClassInfo* cls, std::size_t n, const NamedReadForm* form) {
     Slot& s = slotFor(cls->id, n);
     const std::size_t bytes = n * elementSize(cls->id);
+    if (!s.written) {
+        std::memset(s.array->realData(), 0, bytes);
+        s.written = true;
+    }
     const void* block = s.array->realData();
     for (auto _ : state) {
         std::uint64_t r = form->read(block, bytes);
