@@ -252,7 +252,7 @@ template <class X> [[gnu::always_inline]] inline X notOddIntegral(X x) {
 }  // namespace element_loops
 
 // With GCC on x86-64 the members are built twice, for x86-64-v3 (AVX2 and
-// FMA, every x86-64 processor since 2013-2015) and for the baseline, and
+// FMA: most x86-64 processors since 2013-2015) and for the baseline, and
 // the loader picks one by the processor: wider vectors, the 64-bit lane
 // operations and the rounding instruction that SSE2 lacks, and the fused
 // multiply-add that makes the remainder modulo 2 one operation.
