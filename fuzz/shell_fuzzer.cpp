@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "call_rules.h"
-#include "interpreter.h"
-#include "value.h"
-#include "shell.h"
+#include "run/interpreter.h"
+#include "values/value.h"
+#include "driver/shell.h"
 #include "standin/array.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell.h"
+#include "driver/shell.h"
 
 int main(int argc, char** argv) {
     // A closed pipe shows as a failed write, which the shell stops at.

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "json.h"
-#include "records.h"
+#include "driver/json.h"
+#include "driver/records.h"
 #include "standin/array.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter.h"
+#include "run/interpreter.h"
 #include "standin/array.h"
 
 namespace language_test {

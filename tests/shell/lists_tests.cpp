@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "interpreter.h"
-#include "lists.h"
+#include "run/interpreter.h"
+#include "driver/lists.h"
 #include "standin/host.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "language_support.h"
-#include "lexer.h"
-#include "parser.h"
+#include "language/lexer.h"
+#include "language/parser.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "session.h"
+#include "driver/session.h"
 #include "standin/array.h"
 
 namespace {

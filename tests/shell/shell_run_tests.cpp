@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "io.h"
-#include "shell.h"
+#include "driver/io.h"
+#include "driver/shell.h"
 
 namespace {
 

@@ -1,0 +1,163 @@
+// A plain loop over the arguments: "--name VALUE" or "--name=VALUE" for the
+// options that take one.
+#include "driver/options.h"
+
+#include <limits>
+
+namespace hxshell {
+
+const char kHelpText[] =
+    "Usage: hxhost [OPTIONS] 'STATEMENTS'\n"
+    "       hxhost [OPTIONS] --file PATH [--file PATH ...]\n"
+    "       hxhost [OPTIONS]                (a prompt on a terminal, else standard input)\n"
+    "       hxhost --list attributes|classes\n"
+    "\n"
+    "Runs argvet calls written as the host's users write them through the argvet\n"
+    "plug-in, and shows the warnings, the error and the values the host would show.\n"
+    "\n"
+    "Options:\n"
+    "  --file PATH          run a call file, one statement or more per line; - reads\n"
+    "                       standard input; give it again to run several files in order\n"
+    "  --json               one JSON record per call, value or refusal on standard\n"
+    "                       output (see docs/json.md)\n"
+    "  --quiet              show only errors and refusals\n"
+    "  --warning STATE:ID   STATE on, off or error for warning ID, or for all;\n"
+    "                       repeatable, applied in order\n"
+    "                       (--warning off:tarvex:removing:function silences the\n"
+    "                       removal notice)\n"
+    "  --max-elements N     the largest array one value may hold (default 16777216);\n"
+    "                       all arrays a call builds may hold four times that\n"
+    "  --seed N             the seed of rand, randn and randi (default: a fixed one)\n"
+    "  --plugin PATH        the plug-in library (default: argvet.so beside hxhost,\n"
+    "                       then " HXHOST_PLUGIN_DIR "/argvet.so)\n"
+    "  --list attributes    the attribute names, the phrase each error uses, and\n"
+    "                       when each holds\n"
+    "  --list classes       the class names, and which ones 'numeric' covers\n"
+    "  -h, --help           this text\n"
+    "  --version            the version\n"
+    "\n"
+    "Without a call or --file, hxhost opens a prompt (>> ) when standard input is a\n"
+    "terminal, and reads standard input as a call file otherwise. exit, quit or\n"
+    "end of input leave the prompt.\n"
+    "\n"
+    "In the human form, warnings and errors go to standard error, shown values to\n"
+    "standard output. In a call file the removal notice is shown once and then\n"
+    "counted, and a summary line ends the run.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every call returned\n"
+    "  1  a call raised an error, and everything was understood\n"
+    "  2  a statement or the options could not be understood, a call file could\n"
+    "     not be read, or the output could not be written\n"
+    "\n"
+    "Examples:\n"
+    "  hxhost \"argvet([1 -2; 3 4], {'double'}, {'real', 'nonnegative'}, 'myfilter', 'H', 2)\"\n"
+    "  hxhost --json --warning off:tarvex:removing:function --file calls.m\n"
+    "  hxhost --quiet < calls.m\n"
+    "  hxhost --list attributes\n";
+
+namespace {
+
+bool parseWarning(const std::string& value, std::pair<std::string, standin::WarningState>* out) {
+    // Identifiers hold colons themselves, so only the first one splits.
+    const std::size_t colon = value.find(':');
+    if (colon == std::string::npos || colon + 1 == value.size()) return false;
+    const std::string state = value.substr(0, colon);
+    standin::WarningState s;
+    if (state == "on")
+        s = standin::WarningState::On;
+    else if (state == "off")
+        s = standin::WarningState::Off;
+    else if (state == "error")
+        s = standin::WarningState::Error;
+    else
+        return false;
+    *out = {value.substr(colon + 1), s};
+    return true;
+}
+
+template <class T>
+bool parseWhole(const std::string& value, T* out) {
+    if (value.empty()) return false;
+    T n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return false;
+        const auto d = static_cast<T>(c - '0');
+        if (n > (std::numeric_limits<T>::max() - d) / 10) return false;
+        n = static_cast<T>(n * 10 + d);
+    }
+    *out = n;
+    return true;
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            if (o.call) throw UsageError{"give the call as one argument (quote it), or use --file"};
+            o.call = a;
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (a == "--version" || a == "--json" || a == "--quiet") {
+            (a == "--version" ? o.version : a == "--json" ? o.json : o.quiet) = true;
+            continue;
+        }
+        std::string name = a;
+        std::optional<std::string> value;
+        if (const std::size_t eq = a.find('='); eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+        }
+        if (name == "--json" || name == "--help" || name == "--version" || name == "--quiet")
+            throw UsageError{name + " takes no value"};
+        if (name != "--plugin" && name != "--file" && name != "--warning" && name != "--max-elements" &&
+            name != "--seed" && name != "--list")
+            throw UsageError{"unknown option " + name + " (see --help)"};
+        if (!value) {
+            if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
+            value = args[++i];
+        }
+        if (name == "--plugin") {
+            o.plugin = *value;
+        } else if (name == "--file") {
+            o.files.push_back(*value);
+        } else if (name == "--list") {
+            if (*value == "attributes")
+                o.list = ListKind::Attributes;
+            else if (*value == "classes")
+                o.list = ListKind::Classes;
+            else
+                throw UsageError{"--list takes attributes or classes, not '" + *value + "'"};
+        } else if (name == "--warning") {
+            std::pair<std::string, standin::WarningState> w;
+            if (!parseWarning(*value, &w))
+                throw UsageError{"--warning takes STATE:ID, STATE on, off or error and ID an identifier or all, not '" +
+                                 *value + "'"};
+            o.warnings.push_back(std::move(w));
+        } else if (name == "--seed") {
+            if (!parseWhole(*value, &o.seed))
+                throw UsageError{"--seed takes a whole number from 0 to 18446744073709551615, not '" + *value + "'"};
+        } else if (!parseWhole(*value, &o.maxElements) || o.maxElements == 0) {
+            throw UsageError{"--max-elements takes a whole number of at least 1, not '" + *value + "'"};
+        }
+    }
+    if (o.help || o.version) return o;
+    if (o.list != ListKind::None && (o.call || !o.files.empty()))
+        throw UsageError{"--list runs no calls; give it alone"};
+    if (o.call && !o.files.empty()) throw UsageError{"give either a call or --file, not both"};
+    return o;
+}
+
+}  // namespace hxshell

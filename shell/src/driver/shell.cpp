@@ -1,0 +1,181 @@
+// The shell's driver: what the options ask for, the plug-in, and where the
+// statements come from.
+#include "driver/shell.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <istream>
+#include <memory>
+#include <ostream>
+
+#include "driver/lists.h"
+#include "driver/options.h"
+#include "driver/prompt.h"
+
+#ifndef HXHOST_VERSION
+#define HXHOST_VERSION "unknown"
+#endif
+
+namespace hxshell {
+
+namespace {
+
+std::string executableDirectory() {
+    std::string buf(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", &buf[0], buf.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return ".";
+    buf.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = buf.rfind('/');
+    return slash == std::string::npos ? "." : buf.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::unique_ptr<standin::Plugin> openPlugin(const Options& o, std::ostream& err) {
+    std::string why;
+    if (o.plugin) {
+        auto p = standin::Plugin::open(*o.plugin, &why);
+        if (!p) err << "hxhost: " << why << "\n";
+        return p;
+    }
+    const std::string dir = executableDirectory();
+    const std::string candidates[] = {dir + "/argvet.so", dir + "/" HXHOST_PLUGIN_DIR "/argvet.so"};
+    for (const std::string& path : candidates)
+        if (access(path.c_str(), F_OK) == 0) {
+            auto p = standin::Plugin::open(path, &why);
+            if (!p) err << "hxhost: " << why << "\n";
+            return p;
+        }
+    err << "hxhost: cannot find the argvet plug-in; looked for " << candidates[0] << " and " << candidates[1]
+        << "; give --plugin PATH\n";
+    return nullptr;
+}
+
+// Help, version and lists: what was asked for, or 2 when it could not be
+// written.
+int written(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return kExitReturned;
+    err << "hxhost: cannot write the output\n" << std::flush;
+    return kExitInvalid;
+}
+
+// Hosts accept any identifier; the shell says once which ones nothing issues.
+void noteUnknownWarnings(const Options& o, Session& session) {
+    std::vector<std::string> noted;
+    for (const auto& w : o.warnings) {
+        const std::string& id = w.first;
+        if (id == "all" || std::find(kWarningIdentifiers.begin(), kWarningIdentifiers.end(), id) !=
+                               kWarningIdentifiers.end())
+            continue;
+        if (std::find(noted.begin(), noted.end(), id) != noted.end()) continue;
+        noted.push_back(id);
+        const std::string near = nearestName(id, kWarningIdentifiers);
+        session.note("hxhost: no warning " + id + " is known; " +
+                     (near.empty() ? "the plug-in issues " + kWarningIdentifiers[0] + " and " + kWarningIdentifiers[1]
+                                   : "did you mean " + near + "?") +
+                     "\n");
+    }
+}
+
+bool isSkipped(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos || line[first] == '#' || line[first] == '%';
+}
+
+// Runs one call file; false once the output failed.
+bool runFile(Session& session, ByteSource& source, const std::string& name) {
+    LineReader reader(source);
+    std::string line;
+    for (std::size_t number = 1;; ++number) {
+        LineReader::Result r;
+        try {
+            r = reader.next(&line);
+        } catch (const ReadFailure& f) {
+            session.note("hxhost: cannot read " + name + ": " + f.why + "\n");
+            session.markUnreadable();
+            break;
+        }
+        if (r == LineReader::Result::End) break;
+        if (r == LineReader::Result::TooLong) {
+            session.note("hxhost: line " + std::to_string(number) + " of " + name + " is longer than " +
+                         std::to_string(kMaxLineBytes) + " bytes; the rest of the file is not run\n");
+            session.markUnreadable();
+            break;
+        }
+        if (!isSkipped(line) && !session.echo((session.continuing() ? ".. " : ">> ") + line + "\n")) return false;
+        if (!session.feedLine(line, number)) return false;
+    }
+    return session.finish();
+}
+
+bool runFiles(const Options& o, Session& session, ByteSource& in) {
+    for (const std::string& path : o.files) {
+        if (path == "-") {
+            if (!runFile(session, in, "standard input")) return false;
+            continue;
+        }
+        std::unique_ptr<FileSource> file;
+        try {
+            file = std::make_unique<FileSource>(path);
+        } catch (const ReadFailure& f) {
+            session.note("hxhost: cannot open the call file " + path + ": " + f.why + "\n");
+            session.markUnreadable();
+            continue;
+        }
+        if (!runFile(session, *file, "the call file " + path)) return false;
+    }
+    return session.summarize();
+}
+
+}  // namespace
+
+int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream& out, std::ostream& err,
+             bool terminal) {
+    Options o;
+    try {
+        o = parseOptions(args);
+    } catch (const UsageError& e) {
+        err << "hxhost: " << e.message << "\n" << std::flush;
+        return kExitInvalid;
+    }
+    if (o.help) {
+        out << kHelpText;
+        return written(out, err);
+    }
+    if (o.version) {
+        out << "hxhost " HXHOST_VERSION "\n";
+        return written(out, err);
+    }
+    if (o.list != ListKind::None) {
+        (o.list == ListKind::Attributes ? writeAttributeList : writeClassList)(out, o.json);
+        return written(out, err);
+    }
+    std::unique_ptr<standin::Plugin> plugin = openPlugin(o, err);
+    if (!plugin) {
+        err.flush();
+        return kExitInvalid;
+    }
+    standin::resetWarningStates();
+    for (const auto& w : o.warnings) standin::setWarningState(w.first, w.second);
+
+    const bool prompt = !o.call && o.files.empty() && terminal;
+    Session session(o, *plugin, out, err, !o.call && !prompt);
+    noteUnknownWarnings(o, session);
+    if (o.call) {
+        if (session.feedLine(*o.call, 1)) session.finish();
+    } else if (prompt) {
+        runPrompt(session);
+    } else {
+        if (o.files.empty()) o.files.push_back("-");
+        runFiles(o, session, in);
+    }
+    standin::resetWarningStates();
+    return session.status();
+}
+
+int runShell(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    StreamSource source(in);
+    return runShell(args, source, out, err, false);
+}
+
+}  // namespace hxshell

@@ -1,0 +1,283 @@
+// The lexer: characters to tokens. Numbers are read here, exactly when they
+// are whole, so that nothing later parses digits again.
+#include "language/lexer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace hxshell {
+
+void refuse(Pos pos, std::string reason) { throw Refusal{pos, std::move(reason)}; }
+
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t kShown = 24;
+    if (text.size() <= kShown) return std::string(text);
+    return std::string(text.substr(0, kShown)) + "...";
+}
+
+std::string describeChar(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\'') return "a quote (')";
+    if (byte >= 0x21 && byte < 0x7f) return std::string("'") + c + "'";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "byte 0x%02X", static_cast<unsigned>(byte));
+    return buf;
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
+
+struct Operator {
+    const char* text;
+    Tok kind;
+};
+
+// Longest first, so ".*" is never read as '.' then '*'.
+const Operator kOperators[] = {
+    {".*", Tok::DotStar}, {"./", Tok::DotSlash}, {".\\", Tok::DotBackslash}, {".^", Tok::DotCaret},
+    {".'", Tok::DotQuote}, {"==", Tok::Eq},      {"~=", Tok::Ne},            {"!=", Tok::Ne},
+    {"<=", Tok::Le},       {">=", Tok::Ge},      {"&&", Tok::AndAnd},        {"||", Tok::OrOr},
+    {"+", Tok::Plus},      {"-", Tok::Minus},    {"*", Tok::Star},           {"/", Tok::Slash},
+    {"\\", Tok::Backslash}, {"^", Tok::Caret},   {"<", Tok::Lt},             {">", Tok::Gt},
+    {"~", Tok::Not},       {"!", Tok::Not},      {"&", Tok::And},            {"|", Tok::Or},
+    {"=", Tok::Assign},    {"(", Tok::LParen},   {")", Tok::RParen},         {"[", Tok::LBracket},
+    {"]", Tok::RBracket},  {"{", Tok::LBrace},   {"}", Tok::RBrace},         {",", Tok::Comma},
+    {";", Tok::Semicolon}, {":", Tok::Colon},    {".", Tok::Dot},             {"'", Tok::Quote},
+};
+
+// The value digits x 10^scale, held exactly when it is whole and fits in
+// 64 bits.
+void readExactly(std::string digits, long long scale, NumberLiteral* n) {
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        n->exact = true;  // zero, however written
+        return;
+    }
+    digits.erase(0, first);
+    while (digits.back() == '0') digits.pop_back(), ++scale;
+    if (scale < 0) {
+        n->fractional = true;
+        return;
+    }
+    if (static_cast<long long>(digits.size()) + scale > 20) return;  // beyond 64 bits
+    digits.append(static_cast<std::size_t>(scale), '0');
+    std::uint64_t magnitude = 0;
+    for (char d : digits) {
+        const auto digit = static_cast<std::uint64_t>(d - '0');
+        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return;
+        magnitude = magnitude * 10 + digit;
+    }
+    n->exact = true;
+    n->magnitude = magnitude;
+}
+
+}  // namespace
+
+bool endsValue(Tok t) {
+    switch (t) {
+        case Tok::Number:
+        case Tok::Name:
+        case Tok::Text:
+        case Tok::RParen:
+        case Tok::RBracket:
+        case Tok::RBrace:
+        case Tok::Quote:
+        case Tok::DotQuote: return true;
+        default: return false;
+    }
+}
+
+Lexer::Lexer(const std::vector<std::string>& lines, std::size_t firstLine, const LineState* from)
+    : lines_(lines), firstLine_(firstLine) {
+    if (from != nullptr) {
+        open_ = from->open;
+        valueBefore_ = from->valueBefore;
+        blankBefore_ = true;  // the "..." before counts as a blank
+    }
+    current_ = scan();
+}
+
+const Token& Lexer::lookahead() {
+    if (!hasAhead_) {
+        ahead_ = scan();
+        hasAhead_ = true;
+    }
+    return ahead_;
+}
+
+void Lexer::advance() {
+    if (hasAhead_) {
+        current_ = std::move(ahead_);
+        hasAhead_ = false;
+    } else {
+        current_ = scan();
+    }
+}
+
+char Lexer::peekChar(std::size_t ahead) const {
+    if (line_ >= lines_.size()) return '\0';
+    const std::string& s = lines_[line_];
+    return at_ + ahead < s.size() ? s[at_ + ahead] : '\0';
+}
+
+bool Lexer::atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
+
+Pos Lexer::here() const {
+    return Pos{static_cast<std::uint32_t>(firstLine_ + line_), static_cast<std::uint32_t>(at_ + 1)};
+}
+
+// Blanks, comments and continuations; a continuation counts as a blank.
+void Lexer::skipBlanks() {
+    for (;;) {
+        while (!atLineEnd() && isBlank(peekChar())) ++at_, blankBefore_ = true;
+        if (atLineEnd()) return;
+        if (peekChar() == '%') {
+            at_ = lines_[line_].size();
+            return;
+        }
+        if (peekChar() != '.' || peekChar(1) != '.' || peekChar(2) != '.') return;
+        blankBefore_ = true;
+        if (line_ + 1 >= lines_.size()) {
+            at_ = lines_[line_].size();
+            continues_ = true;
+            return;
+        }
+        ++line_;
+        at_ = 0;
+    }
+}
+
+Token Lexer::scan() {
+    skipBlanks();
+    Token t;
+    t.pos = here();
+    if (atLineEnd()) {
+        t.kind = Tok::End;
+        return t;
+    }
+    const char c = peekChar();
+    const char next = peekChar(1);
+    const bool startsValue = isDigit(c) || isLetter(c) || c == '\'' || c == '"' || c == '(' || c == '[' ||
+                             c == '{' || (c == '.' && isDigit(next)) ||
+                             ((c == '~' || c == '!') && next != '=') ||
+                             ((c == '+' || c == '-') && !isBlank(next) && next != '\0');
+    // Inside [ ] and { }, "1 -2" is two elements and "a (1)" too.
+    if (inBrackets() && blankBefore_ && valueBefore_ && startsValue) {
+        blankBefore_ = false;
+        valueBefore_ = false;
+        t.kind = Tok::Comma;
+        return t;
+    }
+    const bool quoteIsText = !valueBefore_ || (inBrackets() && blankBefore_);
+    blankBefore_ = false;
+    if (isDigit(c) || (c == '.' && isDigit(next))) {
+        readNumber(&t);
+    } else if (isLetter(c)) {
+        const std::size_t start = at_;
+        while (!atLineEnd() && isNameChar(peekChar())) ++at_;
+        t.kind = Tok::Name;
+        t.name = std::string_view(lines_[line_]).substr(start, at_ - start);
+    } else if (c == '"' || (c == '\'' && quoteIsText)) {
+        readText(&t);
+    } else {
+        readOperator(&t);
+    }
+    switch (t.kind) {
+        case Tok::LParen: open_.push_back('('); break;
+        case Tok::LBracket: open_.push_back('['); break;
+        case Tok::LBrace: open_.push_back('{'); break;
+        case Tok::RParen:
+        case Tok::RBracket:
+        case Tok::RBrace:
+            if (!open_.empty()) open_.pop_back();
+            break;
+        default: break;
+    }
+    valueBefore_ = endsValue(t.kind);
+    return t;
+}
+
+void Lexer::readOperator(Token* t) {
+    const std::string_view rest = std::string_view(lines_[line_]).substr(at_);
+    for (const Operator& op : kOperators) {
+        const std::string_view text(op.text);
+        if (rest.substr(0, text.size()) == text) {
+            // A lone '.' that is no operator is a number without digits.
+            if (op.kind == Tok::Dot && !(rest.size() > 1 && isLetter(rest[1])))
+                refuse(here(), "bad number: no digits");
+            at_ += text.size();
+            t->kind = op.kind;
+            return;
+        }
+    }
+    t->kind = Tok::Other;
+    t->other = rest.front();
+    ++at_;
+}
+
+void Lexer::readText(Token* t) {
+    t->kind = Tok::Text;
+    const char quote = peekChar();
+    ++at_;
+    for (;;) {
+        if (atLineEnd()) refuse(t->pos, std::string("unclosed text: no closing ") + quote);
+        const char c = peekChar();
+        ++at_;
+        if (c == quote) {
+            if (peekChar() != quote) return;
+            ++at_;  // a doubled quote stands for itself
+        }
+        t->text.push_back(c);
+    }
+}
+
+void Lexer::readNumber(Token* t) {
+    t->kind = Tok::Number;
+    const std::string& s = lines_[line_];
+    const std::size_t start = at_;
+    std::string digits;  // before and after the point, in order
+    std::size_t fractionDigits = 0;
+    while (isDigit(peekChar())) digits += s[at_++];
+    // "1.*2" and "1..." keep their dot for the operator and the continuation.
+    const char afterPoint = peekChar(1);
+    if (peekChar() == '.' && afterPoint != '*' && afterPoint != '/' && afterPoint != '\\' && afterPoint != '^' &&
+        afterPoint != '\'' && !(afterPoint == '.' && peekChar(2) == '.')) {
+        ++at_;
+        while (isDigit(peekChar())) digits += s[at_++], ++fractionDigits;
+    }
+    auto badText = [&] {
+        std::size_t end = at_;
+        while (end < s.size() && (isNameChar(s[end]) || s[end] == '.')) ++end;
+        return excerpt(std::string_view(s).substr(start, end - start));
+    };
+    long long exponent = 0;
+    if (peekChar() == 'e' || peekChar() == 'E') {
+        ++at_;
+        const bool negativeExponent = peekChar() == '-';
+        if (peekChar() == '+' || peekChar() == '-') ++at_;
+        if (!isDigit(peekChar())) refuse(t->pos, "bad number '" + badText() + "': the exponent has no digits");
+        // Past a million the answer no longer changes: zero, a fraction or too large.
+        while (isDigit(peekChar())) exponent = std::min(exponent * 10 + (s[at_++] - '0'), 1000000LL);
+        if (negativeExponent) exponent = -exponent;
+    }
+    const std::size_t end = at_;
+    const char suffix = peekChar();
+    if ((suffix == 'i' || suffix == 'j' || suffix == 'I' || suffix == 'J') && !isNameChar(peekChar(1))) {
+        t->number.imaginary = true;
+        ++at_;
+    }
+    if (isNameChar(peekChar()) || (peekChar() == '.' && isDigit(peekChar(1)))) refuse(t->pos, "bad number '" + badText() + "'");
+    const std::string written = s.substr(start, end - start);
+    t->number.value = std::strtod(written.c_str(), nullptr);
+    if (std::isinf(t->number.value)) refuse(t->pos, "number " + excerpt(written) + " is too large for a double");
+    readExactly(digits, exponent - static_cast<long long>(fractionDigits), &t->number);
+}
+
+}  // namespace hxshell

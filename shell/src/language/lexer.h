@@ -1,0 +1,96 @@
+// The lexer of the call language: it hands out one token at a time, with
+// the line and column it starts at, over the physical lines of one
+// statement joined by "..." continuations. Inside [ ] and { } a blank that
+// separates two values reads as a comma, as the host reads it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "language/refusal.h"
+
+namespace hxshell {
+
+// A number as written. A whole number within 64 bits, in any notation
+// ("9007199254740993", "9.007199254740993e15", "5.0"), also keeps its exact
+// magnitude, so conversions to the integer classes need not go through a
+// double; a number with a fraction is marked so, even when its double is
+// whole.
+struct NumberLiteral {
+    double value = 0;
+    bool exact = false;       // negative and magnitude hold the literal exactly
+    bool fractional = false;  // digits remain after the point once the exponent is applied
+    bool negative = false;    // the literal had a minus sign
+    bool imaginary = false;   // written with a trailing i or j
+    std::uint64_t magnitude = 0;
+};
+
+enum class Tok : std::uint8_t {
+    End, Number, Name, Text, Other,
+    Plus, Minus, Star, Slash, Backslash, Caret, DotStar, DotSlash, DotBackslash, DotCaret,
+    Quote, DotQuote, Eq, Ne, Lt, Le, Gt, Ge, Not, And, Or, AndAnd, OrOr, Assign,
+    LParen, RParen, LBracket, RBracket, LBrace, RBrace, Comma, Semicolon, Colon, Dot,
+};
+
+struct Token {
+    Tok kind = Tok::End;
+    Pos pos;
+    std::string_view name;  // Name: the name
+    std::string text;       // Text: the bytes, quotes undone
+    char other = 0;         // Other: the character
+    NumberLiteral number;   // Number
+};
+
+// What the lexer carries from one line to the next across a "...": the
+// brackets open and whether a value came last.
+struct LineState {
+    std::vector<char> open;
+    bool valueBefore = false;
+};
+
+class Lexer {
+public:
+    // lines: the physical lines of the statement; firstLine: the number of
+    // lines[0]. The lines must outlive the lexer. from: the state a "..."
+    // on the line before left, for a lexer that starts mid-statement.
+    Lexer(const std::vector<std::string>& lines, std::size_t firstLine, const LineState* from = nullptr);
+
+    const Token& current() const { return current_; }
+    const Token& lookahead();  // the token after current
+    void advance();
+    // After End: the last line ended in "...", so the statement goes on.
+    bool continues() const { return continues_; }
+    LineState state() const { return LineState{open_, valueBefore_}; }
+
+private:
+    Token scan();
+    void skipBlanks();
+    bool atLineEnd() const;
+    char peekChar(std::size_t ahead = 0) const;
+    Pos here() const;
+    void readNumber(Token* t);
+    void readText(Token* t);
+    void readOperator(Token* t);
+    bool inBrackets() const { return !open_.empty() && open_.back() != '('; }
+
+    const std::vector<std::string>& lines_;
+    std::size_t firstLine_;
+    std::size_t line_ = 0;  // index into lines_
+    std::size_t at_ = 0;    // byte offset in lines_[line_]
+    std::vector<char> open_;  // the brackets open, innermost last
+    Token current_;
+    Token ahead_;
+    bool hasAhead_ = false;
+    bool blankBefore_ = false;
+    bool valueBefore_ = false;  // the last token handed out ends a value
+    bool continues_ = false;
+};
+
+// True when a token of this kind ends a value, so that a quote after it
+// transposes.
+bool endsValue(Tok t);
+
+}  // namespace hxshell

@@ -1,0 +1,218 @@
+// Statements, and expressions by precedence climbing over operators (as
+// Lua's subexpr does): every binary operator is one row of kBinary, and
+// nesting is counted in one place, Parser::Level.
+#include "language/parser.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "language/parser_internal.h"
+
+namespace hxshell {
+
+namespace {
+
+struct BinaryOperator {
+    Tok token;
+    Op op;  // None: the range operator ':'
+    std::uint8_t left;
+    std::uint8_t right;
+};
+
+// Lowest first. Equal left and right priorities make an operator left
+// associative, as all of the host's are, '^' included.
+const BinaryOperator kBinary[] = {
+    {Tok::OrOr, Op::OrOr, 1, 1},           {Tok::AndAnd, Op::AndAnd, 2, 2},
+    {Tok::Or, Op::Or, 3, 3},               {Tok::And, Op::And, 4, 4},
+    {Tok::Eq, Op::Eq, 5, 5},               {Tok::Ne, Op::Ne, 5, 5},
+    {Tok::Lt, Op::Lt, 5, 5},               {Tok::Le, Op::Le, 5, 5},
+    {Tok::Gt, Op::Gt, 5, 5},               {Tok::Ge, Op::Ge, 5, 5},
+    {Tok::Colon, Op::None, 6, 6},          {Tok::Plus, Op::Plus, 7, 7},
+    {Tok::Minus, Op::Minus, 7, 7},         {Tok::Star, Op::Times, 8, 8},
+    {Tok::Slash, Op::Divide, 8, 8},        {Tok::Backslash, Op::LeftDivide, 8, 8},
+    {Tok::DotStar, Op::ElTimes, 8, 8},     {Tok::DotSlash, Op::ElDivide, 8, 8},
+    {Tok::DotBackslash, Op::ElLeftDivide, 8, 8},
+    {Tok::Caret, Op::Power, 10, 10},       {Tok::DotCaret, Op::ElPower, 10, 10},
+};
+// Unary minus binds looser than '^' (-2^2 is -4) and tighter than '*'.
+constexpr std::uint8_t kUnaryPriority = 9;
+
+const BinaryOperator* binaryOperator(Tok t) {
+    for (const BinaryOperator& b : kBinary)
+        if (b.token == t) return &b;
+    return nullptr;
+}
+
+}  // namespace
+
+Tree Parser::run() {
+    while (cur().kind != Tok::End) {
+        if (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon) {
+            lex_.advance();  // an empty statement
+            continue;
+        }
+        statement();
+    }
+    return std::move(tree_);
+}
+
+// What a token is called in a reason: the character it starts with.
+std::string Parser::describe(const Token& t) const {
+    if (t.kind == Tok::End) return "the end of the text";
+    const std::string& line = lines_[t.pos.line - firstLine_];
+    const std::size_t at = t.pos.column - 1;
+    if (t.kind == Tok::Comma && (at >= line.size() || line[at] != ',')) return "a blank between values";
+    return at < line.size() ? describeChar(line[at]) : "the end of the text";
+}
+
+std::uint32_t Parser::add(NodeKind kind, Pos pos, Op op, const std::vector<std::uint32_t>& kids) {
+    Node n;
+    n.kind = kind;
+    n.op = op;
+    n.pos = pos;
+    n.first = static_cast<std::uint32_t>(tree_.kids.size());
+    n.count = static_cast<std::uint32_t>(kids.size());
+    std::size_t depth = 0;
+    for (std::uint32_t k : kids) depth = std::max<std::size_t>(depth, tree_.nodes[k].depth);
+    if (depth + 1 > kMaxDepth) refuse(pos, "an expression nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    n.depth = static_cast<std::uint16_t>(depth + 1);
+    tree_.kids.insert(tree_.kids.end(), kids.begin(), kids.end());
+    tree_.nodes.push_back(n);
+    return static_cast<std::uint32_t>(tree_.nodes.size() - 1);
+}
+
+void Parser::statement() {
+    Statement s;
+    s.pos = cur().pos;
+    const Tok after = lex_.lookahead().kind;
+    if (cur().kind == Tok::Name && after == Tok::Assign) {
+        s.kind = Statement::Kind::Assign;
+        s.name = std::string(cur().name);
+        if (s.name == "end") refuse(s.pos, "`end` cannot be assigned to");
+        lex_.advance();
+        lex_.advance();
+        s.expr = expression();
+    } else if (isName(cur(), "clear") &&
+               (after == Tok::Name || after == Tok::End || after == Tok::Comma || after == Tok::Semicolon)) {
+        s.kind = Statement::Kind::Clear;
+        lex_.advance();
+        for (; cur().kind == Tok::Name; lex_.advance())
+            if (cur().name != "all" && cur().name != "variables") s.names.emplace_back(cur().name);
+    } else {
+        s.expr = expression();
+        if (cur().kind == Tok::Assign)
+            refuse(cur().pos, "only a name can be assigned to (NAME = value); parts of a variable cannot");
+    }
+    if (cur().kind == Tok::Semicolon) {
+        s.shown = false;
+        lex_.advance();
+    } else if (cur().kind == Tok::Comma) {
+        lex_.advance();
+    } else if (cur().kind != Tok::End) {
+        refuse(cur().pos, "unexpected " + describe(cur()) + " after the statement");
+    }
+    tree_.statements.push_back(std::move(s));
+}
+
+std::uint32_t Parser::subexpression(std::uint8_t limit) {
+    Level level(*this, cur().pos);
+    std::uint32_t left;
+    const Tok t = cur().kind;
+    if (t == Tok::Minus || t == Tok::Plus || t == Tok::Not) {
+        const Pos at = cur().pos;
+        lex_.advance();
+        const std::uint32_t operand = subexpression(kUnaryPriority);
+        Node& n = tree_.nodes[operand];
+        // A signed number stays one literal, so -9223372036854775808 is exact.
+        if (t != Tok::Not && n.kind == NodeKind::Number) {
+            if (t == Tok::Minus) {
+                tree_.numbers[n.first] = -tree_.numbers[n.first];
+                if (NumberLiteral* lit = tree_.literal(n)) {
+                    lit->value = -lit->value;
+                    lit->negative = !lit->negative;
+                }
+            }
+            n.pos = at;
+            left = operand;
+        } else {
+            left = add(NodeKind::Unary, at, t == Tok::Minus ? Op::Minus : t == Tok::Plus ? Op::Plus : Op::Not,
+                       {operand});
+        }
+    } else {
+        left = postfix();
+    }
+    bool openRange = false;  // left is an a:b that a second ':' extends
+    for (;;) {
+        const BinaryOperator* b = binaryOperator(cur().kind);
+        if (b == nullptr || b->left <= limit) break;
+        const Pos at = cur().pos;
+        lex_.advance();
+        const std::uint32_t right = subexpression(b->right);
+        if (b->op != Op::None) {
+            left = add(NodeKind::Binary, at, b->op, {left, right});
+            openRange = false;
+        } else if (openRange) {
+            const Node& r = tree_.nodes[left];
+            left = add(NodeKind::Range, r.pos, Op::None, {tree_.kid(r, 0), tree_.kid(r, 1), right});
+            openRange = false;
+        } else {
+            left = add(NodeKind::Range, at, Op::None, {left, right});
+            openRange = true;
+        }
+    }
+    return left;
+}
+
+std::uint32_t Parser::postfix() {
+    std::uint32_t e = primary();
+    for (;;) {
+        const Tok t = cur().kind;
+        const Pos at = cur().pos;
+        if (t == Tok::LParen || t == Tok::LBrace) {
+            const NodeKind target = tree_.nodes[e].kind;
+            if (target != NodeKind::Name && target != NodeKind::CellIndex)
+                refuse(at, "only a variable can be indexed, not a value in parentheses");
+            e = subscripts(e, t == Tok::LParen ? NodeKind::Index : NodeKind::CellIndex);
+        } else if (t == Tok::Quote || t == Tok::DotQuote) {
+            lex_.advance();
+            e = add(NodeKind::Postfix, at, t == Tok::Quote ? Op::CTranspose : Op::Transpose, {e});
+        } else if (t == Tok::Dot) {
+            refuse(at, "fields (x.name) are not part of hxhost's language");
+        } else {
+            return e;
+        }
+    }
+}
+
+
+const NumberLiteral* Tree::literal(const Node& n) const {
+    const auto at = std::lower_bound(literals.begin(), literals.end(), n.first,
+                                     [](const auto& entry, std::uint32_t i) { return entry.first < i; });
+    return at != literals.end() && at->first == n.first ? &at->second : nullptr;
+}
+
+std::uint32_t Tree::addNumber(const NumberLiteral& lit) {
+    const auto index = static_cast<std::uint32_t>(numbers.size());
+    numbers.push_back(lit.value);
+    if (lit.imaginary || needsLiteral(lit)) literals.emplace_back(index, lit);
+    return index;
+}
+
+Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements) {
+    Parser p(lines, firstLine, maxElements);
+    return p.run();
+}
+
+bool continuesAfter(const std::string& line, std::size_t lineNumber, LineState* state) {
+    const std::vector<std::string> lines{line};
+    try {
+        Lexer lex(lines, lineNumber, state);
+        while (lex.current().kind != Tok::End) lex.advance();
+        if (lex.continues()) *state = lex.state();
+        return lex.continues();
+    } catch (const Refusal&) {
+        return false;  // the parser will refuse it with the same reason
+    }
+}
+
+}  // namespace hxshell

@@ -1,0 +1,90 @@
+// The syntax tree of one line: flat arrays of small nodes, so that a line of
+// a million elements costs a few bytes for each, and statements that point
+// into them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "language/lexer.h"
+
+namespace hxshell {
+
+enum class NodeKind : std::uint8_t {
+    Number,    // first: index into numbers
+    Text,      // first: index into texts
+    Name,      // first: index into texts
+    Colon,     // a bare ':' subscript
+    End,       // 'end' in a subscript
+    Matrix,    // [ ]: kids are Rows
+    Cell,      // { }: kids are Rows
+    Row,       // kids are the elements
+    Index,     // x(...): kids are the target, then the subscripts
+    CellIndex, // x{...}: the same
+    Unary,     // op; one kid
+    Binary,    // op; two kids
+    Range,     // two kids (a:b) or three (a:s:b)
+    Postfix,   // op: a transpose; one kid
+    Paren,     // ( ); one kid
+};
+
+// The operators, as Unary, Binary and Postfix nodes hold them.
+enum class Op : std::uint8_t {
+    None, Plus, Minus, Times, Divide, LeftDivide, Power, ElTimes, ElDivide, ElLeftDivide, ElPower,
+    Eq, Ne, Lt, Le, Gt, Ge, And, Or, AndAnd, OrOr, Not, Transpose, CTranspose,
+};
+
+struct Node {
+    NodeKind kind = NodeKind::Number;
+    Op op = Op::None;
+    std::uint16_t depth = 1;  // of the tree under this node, itself included
+    Pos pos;
+    std::uint32_t first = 0;  // into kids, or a payload index
+    std::uint32_t count = 0;  // kids
+};
+
+struct Statement {
+    enum class Kind { Expression, Assign, Clear };
+    Kind kind = Kind::Expression;
+    Pos pos;
+    std::uint32_t expr = 0;          // Expression and Assign
+    std::string name;                // Assign
+    std::vector<std::string> names;  // Clear: none clears all
+    bool shown = true;               // not ended by ';'
+};
+
+// Whole numbers a double cannot hold are kept as written beside it, so
+// that int64(...) and uint64(...) need no double between.
+inline bool needsLiteral(const NumberLiteral& n) { return n.exact && n.magnitude > (std::uint64_t{1} << 53); }
+
+struct Tree {
+    std::vector<Node> nodes;
+    std::vector<std::uint32_t> kids;
+    std::vector<double> numbers;  // each number's value
+    // The few numbers that need more than their value (imaginary ones and
+    // those needsLiteral keeps), by index into numbers, rising.
+    std::vector<std::pair<std::uint32_t, NumberLiteral>> literals;
+    std::vector<std::string> texts;
+    std::vector<Statement> statements;
+
+    const Node& node(std::uint32_t i) const { return nodes[i]; }
+    std::uint32_t kid(const Node& n, std::size_t k) const { return kids[n.first + k]; }
+    const std::string& text(const Node& n) const { return texts[n.first]; }
+    double value(const Node& n) const { return numbers[n.first]; }
+    // The literal of a Number node, or null when its value says all: a
+    // real number a double holds.
+    const NumberLiteral* literal(const Node& n) const;
+    NumberLiteral* literal(const Node& n) {
+        return const_cast<NumberLiteral*>(static_cast<const Tree&>(*this).literal(n));
+    }
+    bool imaginary(const Node& n) const {
+        const NumberLiteral* lit = literal(n);
+        return lit != nullptr && lit->imaginary;
+    }
+    std::uint32_t addNumber(const NumberLiteral& lit);
+};
+
+}  // namespace hxshell

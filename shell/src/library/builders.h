@@ -1,0 +1,40 @@
+// What the builders share: reading sizes and class names from their
+// arguments. The table binding each name to its builder is in builders.cpp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "run/evaluator.h"
+
+namespace hxshell {
+
+// A whole, finite, real scalar; negative sizes count as 0, as the host
+// takes them.
+std::size_t dimensionOf(const Value& v, Pos pos);
+// Sizes from args[first] on: none is 1-by-1, one n is n-by-n, one vector
+// lists them.
+Dims dimensionsOf(BuilderCall& c, std::size_t first);
+// When the last argument is a class name ('int8'), removes it and gives the
+// class; else fallback. Refuses a name the builder cannot make.
+hxClassID trailingClass(BuilderCall& c, hxClassID fallback, bool integers);
+// A 1-by-n char argument as a string, or refused naming what it must be.
+std::string textOf(const Value& v, Pos pos, const std::string& what);
+// A real scalar argument as a double.
+double scalarOf(const Value& v, Pos pos, const std::string& what);
+
+// The builders of the other files.
+Value buildReshape(BuilderCall& c);
+Value buildRepmat(BuilderCall& c);
+Value buildCat(BuilderCall& c);
+Value buildLinspace(BuilderCall& c);
+Value buildMagic(BuilderCall& c);
+Value buildEye(BuilderCall& c);
+Value buildComplex(BuilderCall& c);
+Value buildSparse(BuilderCall& c);
+Value buildChar(BuilderCall& c);
+Value buildCell(BuilderCall& c);
+Value buildStruct(BuilderCall& c);
+Value buildObject(BuilderCall& c);
+
+}  // namespace hxshell

@@ -1,0 +1,100 @@
+// The evaluator: a statement's syntax tree to values. Variables are the
+// interpreter's; every array a statement builds is counted against its
+// Budget, intermediates included, before it is allocated.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "language/syntax.h"
+#include "values/value.h"
+
+namespace hxshell {
+
+using Variables = std::map<std::string, ArrayPtr>;
+
+// What a builder is handed: its evaluated arguments and the rest of the
+// statement's context.
+struct BuilderCall {
+    const std::string& name;
+    Pos pos;                    // of the name
+    std::vector<Value>& args;
+    const std::vector<Pos>& argPos;
+    Budget& budget;
+    Random& random;
+};
+
+using BuilderFunction = Value (*)(BuilderCall& call);
+
+struct Builder {
+    const char* name;
+    std::size_t minArgs;
+    std::size_t maxArgs;
+    const char* arity;  // how a reason words the argument count
+    BuilderFunction build;
+};
+
+// The builder of this name, or null.
+const Builder* findBuilder(const std::string& name);
+Value callBuilder(const Builder& b, BuilderCall& call);
+
+// Elements of a and of everything a cell holds.
+std::size_t deepCount(const Array& a);
+
+class Evaluator {
+public:
+    Evaluator(const Tree& tree, const Variables& variables, Budget& budget, Random& random)
+        : tree_(tree), variables_(variables), budget_(budget), random_(random) {}
+
+    Value eval(std::uint32_t node);
+    // argvet(...) as a statement: its arguments, each built afresh.
+    std::vector<ArrayPtr> argvetArguments(std::uint32_t node);
+    // True when node is a call of argvet or of disp (as name says).
+    bool isCallOf(std::uint32_t node, const char* name) const;
+
+private:
+    // What 'end' stands for inside the innermost subscript.
+    struct EndContext {
+        const Array* target;
+        std::size_t position;  // of the subscript, 0-based
+        std::size_t count;     // of subscripts
+    };
+
+    Value name(const Node& n);
+    Value index(const Node& n);
+    Value cellIndex(const Node& n);
+    Value call(const Node& n, const std::string& name);
+    Value matrix(const Node& n);
+    Value cell(const Node& n);
+    Value endValue(const Node& n);
+    std::vector<Value> subscripts(const Node& n, const Array& target);
+
+    const Tree& tree_;
+    const Variables& variables_;
+    Budget& budget_;
+    Random& random_;
+    std::vector<EndContext> ends_;
+};
+
+// Operators (operators.cpp).
+Value unaryOperator(Op op, Value v, Pos pos, Budget& budget);
+Value binaryOperator(Op op, Value a, Value b, Pos pos, Budget& budget);
+Value transposeOf(Value v, bool conjugate, Pos pos, Budget& budget);
+Value rangeOf(const std::vector<Value>& parts, Pos pos, Budget& budget);
+// A scalar taken as true or false, for && and ||.
+bool truthOf(const Value& v, Pos pos, const char* op);
+
+// Concatenation and subscripts (arrays.cpp).
+// Concatenation along dimension along (0 for rows, 1 side by side).
+// partPos, when given, has the position of each part, for refusals.
+Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& budget,
+                  const std::vector<Pos>* partPos = nullptr);
+// target(subs...); a null array in subs stands for ':'.
+Value indexArray(const Array& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos, Pos pos,
+                 Budget& budget);
+// A copy of a, counted.
+Value copyOf(const Array& a, Pos pos, Budget& budget);
+
+}  // namespace hxshell
