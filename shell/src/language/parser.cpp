@@ -87,8 +87,8 @@ void Parser::statement() {
     const Tok after = lex_.lookahead().kind;
     if (cur().kind == Tok::Name && after == Tok::Assign) {
         s.kind = Statement::Kind::Assign;
-        s.name = std::string(cur().name);
-        if (s.name == "end") refuse(s.pos, "`end` cannot be assigned to");
+        if (cur().name == "end") refuse(s.pos, "`end` cannot be assigned to");
+        s.targets.push_back(leaf(NodeKind::Name, s.pos, addText(std::string(cur().name))));
         lex_.advance();
         lex_.advance();
         s.expr = expression();
@@ -111,6 +111,7 @@ void Parser::statement() {
     } else if (cur().kind != Tok::End) {
         refuse(cur().pos, "unexpected " + describe(cur()) + " after the statement");
     }
+    tree_.top.push_back(static_cast<std::uint32_t>(tree_.statements.size()));
     tree_.statements.push_back(std::move(s));
 }
 

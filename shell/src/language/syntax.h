@@ -1,6 +1,8 @@
-// The syntax tree of one line: flat arrays of small nodes, so that a line of
-// a million elements costs a few bytes for each, and statements that point
-// into them.
+// The syntax tree of one statement group (a line with its continuations, a
+// block over several lines, or the functions of a file): flat arrays of
+// small nodes, so that a line of a million elements costs a few bytes for
+// each, and statements that point into them. Blocks hold their bodies as
+// lists of statement indices; Tree::top lists the group's own statements.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +31,12 @@ enum class NodeKind : std::uint8_t {
     Range,     // two kids (a:b) or three (a:s:b)
     Postfix,   // op: a transpose; one kid
     Paren,     // ( ); one kid
+    Field,     // x.name: kids are the target, then a Text node with the name
+    DynField,  // x.(expr): kids are the target, then the expression
+    Handle,    // @name: first: index into texts
+    Lambda,    // @(a, b) expr: kids are a Text node with the source as written
+               // ("@(a, b) expr"), a Name node per parameter, then the body
+    Tilde,     // ~ in an output list: an output that is not kept
 };
 
 // The operators, as Unary, Binary and Postfix nodes hold them.
@@ -46,14 +54,51 @@ struct Node {
     std::uint32_t count = 0;  // kids
 };
 
+constexpr std::uint32_t kNoNode = static_cast<std::uint32_t>(-1);
+
+// One arm of a block: an if/elseif condition (kNoNode for else), a case's
+// value (kNoNode for otherwise), or a loop's or try's body alone.
+struct Clause {
+    Pos pos;
+    std::uint32_t expr = kNoNode;
+    std::vector<std::uint32_t> body;  // statement indices
+};
+
 struct Statement {
-    enum class Kind { Expression, Assign, Clear };
+    enum class Kind {
+        Expression,  // expr; shown when not ended by ';'
+        Assign,      // targets = expr
+        Clear,       // names
+        If,          // clauses: if, elseifs, then else (expr kNoNode)
+        For,         // name = expr; clauses[0].body
+        While,       // expr; clauses[0].body
+        Switch,      // expr; clauses: cases, then otherwise (expr kNoNode)
+        Try,         // clauses[0]: the try body, clauses[1]: the catch body; name: the catch variable or ""
+        Break,
+        Continue,
+        Return,
+    };
     Kind kind = Kind::Expression;
     Pos pos;
-    std::uint32_t expr = 0;          // Expression and Assign
-    std::string name;                // Assign
+    std::uint32_t expr = 0;  // Expression, Assign, For, While, Switch
+    // Assign: one target (a Name, or Index, CellIndex, Field and DynField
+    // nodes over a Name: the part assigned into), or several for
+    // [a, ~, c] = f(...), each a target or a Tilde.
+    std::vector<std::uint32_t> targets;
+    std::string name;                // For: the loop variable; Try: the catch variable
     std::vector<std::string> names;  // Clear: none clears all
+    std::vector<Clause> clauses;     // blocks
     bool shown = true;               // not ended by ';'
+};
+
+// function [out1, out2] = name(in1, in2) ... end; varargin and varargout
+// stand last in their lists when given.
+struct Function {
+    std::string name;
+    Pos pos;  // of the word function
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::vector<std::uint32_t> body;  // statement indices
 };
 
 // Whole numbers a double cannot hold are kept as written beside it, so
@@ -68,7 +113,9 @@ struct Tree {
     // those needsLiteral keeps), by index into numbers, rising.
     std::vector<std::pair<std::uint32_t, NumberLiteral>> literals;
     std::vector<std::string> texts;
-    std::vector<Statement> statements;
+    std::vector<Statement> statements;  // every statement, blocks' bodies included
+    std::vector<std::uint32_t> top;     // the group's own statements, in order
+    std::vector<Function> functions;    // definitions, in the order written
 
     const Node& node(std::uint32_t i) const { return nodes[i]; }
     std::uint32_t kid(const Node& n, std::size_t k) const { return kids[n.first + k]; }

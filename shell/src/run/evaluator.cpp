@@ -92,6 +92,11 @@ Value Evaluator::eval(std::uint32_t node) {
             Value v = eval(tree_.kid(n, 0));
             return v;
         }
+        case NodeKind::Field:
+        case NodeKind::DynField:
+        case NodeKind::Handle:
+        case NodeKind::Lambda:
+        case NodeKind::Tilde: break;
     }
     refuse(n.pos, "this is not a value");
 }
@@ -107,7 +112,9 @@ Value Evaluator::call(const Node& n, const std::string& id) {
     if (id == "argvet") refuse(n.pos, "argvet(...) gives no value; call it as a statement of its own");
     if (id == "disp") refuse(n.pos, "disp(...) gives no value; call it as a statement of its own");
     const Builder* b = findBuilder(id);
-    if (b == nullptr) refuse(n.pos, "`" + excerpt(id) + "` is neither a variable nor a function hxhost knows");
+    const FunctionEntry* f = b == nullptr ? findFunction(id) : nullptr;
+    if (b == nullptr && f == nullptr)
+        refuse(n.pos, "`" + excerpt(id) + "` is neither a variable nor a function hxhost knows");
     std::vector<Value> args;
     std::vector<Pos> argPos;
     if (n.kind == NodeKind::Index) {
@@ -119,6 +126,11 @@ Value Evaluator::call(const Node& n, const std::string& id) {
         }
     }
     const Pos at = n.kind == NodeKind::Index ? tree_.node(tree_.kid(n, 0)).pos : n.pos;
+    if (f != nullptr) {
+        FunctionCall c{id, at, args, argPos, 1, budget_, random_, runtime_, {}};
+        callFunction(*f, c);
+        return std::move(c.out.front());
+    }
     BuilderCall c{id, at, args, argPos, budget_, random_};
     return callBuilder(*b, c);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "language/syntax.h"
+#include "library/functions.h"
 #include "values/value.h"
 
 namespace hxshell {
@@ -45,8 +46,8 @@ std::size_t deepCount(const Array& a);
 
 class Evaluator {
 public:
-    Evaluator(const Tree& tree, const Variables& variables, Budget& budget, Random& random)
-        : tree_(tree), variables_(variables), budget_(budget), random_(random) {}
+    Evaluator(const Tree& tree, const Variables& variables, Budget& budget, Random& random, Runtime& runtime)
+        : tree_(tree), variables_(variables), budget_(budget), random_(random), runtime_(runtime) {}
 
     Value eval(std::uint32_t node);
     // argvet(...) as a statement: its arguments, each built afresh.
@@ -75,6 +76,7 @@ private:
     const Variables& variables_;
     Budget& budget_;
     Random& random_;
+    Runtime& runtime_;
     std::vector<EndContext> ends_;
 };
 

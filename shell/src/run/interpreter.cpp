@@ -29,6 +29,27 @@ struct Interpreter::State {
 
 namespace {
 
+// What library functions may ask while a statement runs: printed text goes
+// out as a shown value without a name.
+class StatementRuntime : public Runtime {
+public:
+    StatementRuntime(const EventSink& sink, std::size_t line) : sink_(sink), line_(line) {}
+    void print(const std::string& text) override {
+        Event e;
+        e.kind = Event::Kind::Show;
+        e.line = line_;
+        e.text = text;
+        sink_(e);
+    }
+    std::vector<Value> callFunction(const Array&, std::vector<Value>, std::size_t, Pos pos) override {
+        refuse(pos, "function handles are not supported yet");
+    }
+
+private:
+    const EventSink& sink_;
+    std::size_t line_;
+};
+
 Event refusedEvent(std::size_t line, const Refusal& r) {
     Event e;
     e.kind = Event::Kind::Refused;
@@ -56,23 +77,26 @@ Event showEvent(std::size_t line, const std::string& name, const Array& a) {
 
 bool Interpreter::State::run(const Tree& tree, const Statement& s, std::size_t line, const EventSink& sink) {
     budget.restart();
-    Evaluator ev(tree, variables, budget, random);
+    StatementRuntime runtime(sink, line);
+    Evaluator ev(tree, variables, budget, random, runtime);
     switch (s.kind) {
         case Statement::Kind::Clear:
             if (s.names.empty()) variables.clear();
             for (const std::string& name : s.names) variables.erase(name);
             return true;
         case Statement::Kind::Assign: {
+            const std::string& name = tree.text(tree.node(s.targets.front()));
             for (const char* fn : {"argvet", "disp"})
                 if (ev.isCallOf(s.expr, fn))
-                    refuse(tree.node(s.expr).pos, std::string(fn) + "(...) gives no value, so `" + excerpt(s.name) +
+                    refuse(tree.node(s.expr).pos, std::string(fn) + "(...) gives no value, so `" + excerpt(name) +
                                                       " = ...` has nothing to assign");
             Value v = ev.eval(s.expr);
-            ArrayPtr& slot = variables[s.name];
+            ArrayPtr& slot = variables[name];
             slot = std::move(v.array);
-            return !s.shown || sink(showEvent(line, s.name, *slot));
+            return !s.shown || sink(showEvent(line, name, *slot));
         }
         case Statement::Kind::Expression: break;
+        default: refuse(s.pos, "blocks are not supported yet");
     }
     if (ev.isCallOf(s.expr, "argvet")) {
         Event e;
@@ -105,7 +129,8 @@ bool Interpreter::State::runPending(const EventSink& sink) {
     } catch (const std::bad_alloc&) {
         return sink(refusedEvent(line, Refusal{Pos{static_cast<std::uint32_t>(line), 1}, "not enough memory to read this line"}));
     }
-    for (const Statement& s : tree.statements) {
+    for (const std::uint32_t k : tree.top) {
+        const Statement& s = tree.statements[k];
         try {
             // A statement's line is the one it starts on.
             if (!run(tree, s, s.pos.line, sink)) return false;

@@ -1,0 +1,26 @@
+// Assignment into parts of a value.
+#include "values/assign.h"
+
+namespace hxshell {
+
+void assignParen(ArrayPtr&, const std::vector<Value>&, const std::vector<Pos>&, const Value&, Pos pos, Budget&) {
+    refuse(pos, "assignment into parts of a variable is not supported yet");
+}
+
+void deleteParen(ArrayPtr&, const std::vector<Value>&, const std::vector<Pos>&, Pos pos, Budget&) {
+    refuse(pos, "deleting parts of a variable is not supported yet");
+}
+
+void assignBrace(ArrayPtr&, const std::vector<Value>&, const std::vector<Pos>&, Value, Pos pos, Budget&) {
+    refuse(pos, "assignment into cell entries is not supported yet");
+}
+
+bool isStruct(const Array& a) { return a.classId() == hxSTRUCT_CLASS; }
+
+Value fieldOf(const Array&, const std::string&, Pos pos, Budget&) { refuse(pos, "struct fields are not supported yet"); }
+
+void assignField(ArrayPtr&, const std::string&, Value, Pos pos, Budget&) {
+    refuse(pos, "struct fields are not supported yet");
+}
+
+}  // namespace hxshell
