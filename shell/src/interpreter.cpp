@@ -4,6 +4,7 @@
 #include "interpreter.h"
 
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "display.h"
@@ -28,6 +29,9 @@ struct Interpreter::State {
 };
 
 namespace {
+
+const char kNoMemoryToRead[] = "not enough memory to read this line";
+const char kNoMemoryToRun[] = "not enough memory for this statement's arrays";
 
 Event refusedEvent(std::size_t line, const Refusal& r) {
     Event e;
@@ -103,7 +107,9 @@ bool Interpreter::State::runPending(const EventSink& sink) {
     } catch (const Refusal& r) {
         return sink(refusedEvent(line, r));
     } catch (const std::bad_alloc&) {
-        return sink(refusedEvent(line, Refusal{Pos{static_cast<std::uint32_t>(line), 1}, "not enough memory to read this line"}));
+        return sink(refusedEvent(line, Refusal{Pos{static_cast<std::uint32_t>(line), 1}, kNoMemoryToRead}));
+    } catch (const std::length_error&) {
+        return sink(refusedEvent(line, Refusal{Pos{static_cast<std::uint32_t>(line), 1}, kNoMemoryToRead}));
     }
     for (const Statement& s : tree.statements) {
         try {
@@ -112,7 +118,10 @@ bool Interpreter::State::runPending(const EventSink& sink) {
         } catch (const Refusal& r) {
             return sink(refusedEvent(s.pos.line, r));
         } catch (const std::bad_alloc&) {
-            return sink(refusedEvent(s.pos.line, Refusal{s.pos, "not enough memory for this statement's arrays"}));
+            return sink(refusedEvent(s.pos.line, Refusal{s.pos, kNoMemoryToRun}));
+        } catch (const std::length_error&) {
+            // A container asked for more than it can ever hold.
+            return sink(refusedEvent(s.pos.line, Refusal{s.pos, kNoMemoryToRun}));
         }
     }
     return true;

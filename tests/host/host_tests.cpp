@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -69,6 +70,17 @@ TEST_F(HostTest, DimensionsAreNormalisedAsTheHostKeepsThem) {
         EXPECT_EQ(dimsOf(Array::logical(tc.given)->get()), tc.kept);
         EXPECT_EQ(dimsOf(Array::cell(tc.given)->get()), tc.kept);
     }
+}
+
+// Byte counts that fit a size_t but no allocator can give (AddressSanitizer
+// would abort on them) are refused before the allocator is asked.
+TEST_F(HostTest, ArraysLargerThanTheMachineThrowBadAlloc) {
+    const std::size_t largest = standin::largestAllocation();
+    ASSERT_GT(largest, std::size_t{1} << 20);
+    EXPECT_THROW(Array::cell(Dims{std::size_t{1} << 40, std::size_t{1} << 20}), std::bad_alloc);
+    EXPECT_THROW(Array::numeric(hxUINT8_CLASS, Dims{1, largest}), std::bad_alloc);
+    EXPECT_THROW(Array::numeric(hxDOUBLE_CLASS, Dims{1, largest / 16}, true), std::bad_alloc);
+    EXPECT_THROW(Array::logical(Dims{largest, 2}), std::bad_alloc);
 }
 
 TEST_F(HostTest, DimensionsThatOverflowThrowLengthError) {

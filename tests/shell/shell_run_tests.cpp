@@ -197,6 +197,25 @@ TEST(Shell, UnknownWarningIdentifiersAreNotedOnce) {
               "tarvex:argvet:attributeNotFound\n");
 }
 
+// The element limit lifted: what no allocator can give is still refused in
+// the user's words, never by a library's own message or an abort.
+TEST(Shell, SizesThatCannotBeAllocatedAreRefusedInWords) {
+    const struct {
+        std::string statement;
+        std::string err;
+    } cases[] = {
+        {"c = cell(1099511627776, 1048576);", "column 5: not enough memory for a 1099511627776-by-1048576 cell array"},
+        {"s = sparse(zeros(0, 4611686018427387904));",
+         "column 5: not enough memory for a 0-by-4611686018427387904 sparse double array"},
+        {"d = ones(1099511627776, 1, 'int8');", "column 5: not enough memory for a 1099511627776-by-1 int8 array"},
+    };
+    for (const auto& c : cases) {
+        ShellRun r = shell({"--max-elements", "18446744073709551615", "--warning", "off:all", c.statement});
+        EXPECT_EQ(r.status, 2) << c.statement;
+        EXPECT_EQ(r.err, "hxhost: " + c.err + "\n");
+    }
+}
+
 TEST(Shell, CallFileFromStandardInput) {
     const std::string file =
         "\xEF\xBB\xBF# a comment after a byte-order mark\n"
