@@ -56,7 +56,8 @@ struct CallOptions {
 class Plugin {
 public:
     // Opens the library at path and resolves hxeFunction. On failure returns
-    // null and says why in *error.
+    // null and says why in *error. The host's functions are made global
+    // first, for a program that loaded this library with RTLD_LOCAL.
     static std::unique_ptr<Plugin> open(const std::string& path, std::string* error);
     ~Plugin();
     Plugin(const Plugin&) = delete;
