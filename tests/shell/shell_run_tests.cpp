@@ -207,7 +207,7 @@ TEST(Shell, SizesThatCannotBeAllocatedAreRefusedInWords) {
         {"c = cell(1099511627776, 1048576);", "column 5: not enough memory for a 1099511627776-by-1048576 cell array"},
         {"s = sparse(zeros(0, 4611686018427387904));",
          "column 5: not enough memory for a 0-by-4611686018427387904 sparse double array"},
-        {"d = ones(1099511627776, 1, 'int8');", "column 5: not enough memory for a 1099511627776-by-1 int8 array"},
+        {"d = ones(1125899906842624, 1, 'int8');", "column 5: not enough memory for a 1125899906842624-by-1 int8 array"},
     };
     for (const auto& c : cases) {
         ShellRun r = shell({"--max-elements", "18446744073709551615", "--warning", "off:all", c.statement});
