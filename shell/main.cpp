@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <exception>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         return hxshell::runShell(args, in, out, err, isatty(STDIN_FILENO) == 1);
+    } catch (const std::bad_alloc&) {
+        // Statements refuse their own; this is memory for the rest.
+        err << "hxhost: not enough memory\n" << std::flush;
+        return hxshell::kExitInvalid;
     } catch (const std::exception& e) {
-        // Only running out of memory is left to end up here.
         err << "hxhost: " << e.what() << "\n" << std::flush;
         return hxshell::kExitInvalid;
     }

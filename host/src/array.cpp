@@ -1,4 +1,6 @@
 // The stand-in host's array store: construction, copies and comparison.
+#include <sys/sysinfo.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,31 @@ std::optional<std::size_t> elementCount(const Dims& dims) {
         nonzero *= d;
     }
     return anyZero ? 0 : nonzero;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define STANDIN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STANDIN_ASAN 1
+#endif
+#endif
+
+std::size_t largestAllocation() {
+    static const std::size_t largest = [] {
+        std::size_t bytes = std::numeric_limits<std::size_t>::max();
+        struct sysinfo info {};
+        if (sysinfo(&info) == 0) {
+            const unsigned long long total =
+                (static_cast<unsigned long long>(info.totalram) + info.totalswap) * info.mem_unit;
+            if (total != 0 && total < bytes) bytes = static_cast<std::size_t>(total);
+        }
+#ifdef STANDIN_ASAN
+        bytes = std::min<std::size_t>(bytes, std::size_t{1} << 40);  // its allocator's largest on x86-64
+#endif
+        return bytes;
+    }();
+    return largest;
 }
 
 namespace {
@@ -144,7 +171,9 @@ std::size_t builtinElementSize(hxClassID cls) {
 }
 
 ArrayPtr Record::allocate(std::size_t blockBytes) {
-    void* memory = std::calloc(1, checkedSum(sizeof(Array), blockBytes));
+    const std::size_t bytes = checkedSum(sizeof(Array), blockBytes);
+    if (bytes > largestAllocation()) throw std::bad_alloc();
+    void* memory = std::calloc(1, bytes);
     if (memory == nullptr) throw std::bad_alloc();
     return ArrayPtr(::new (memory) Array());
 }

@@ -37,6 +37,28 @@ std::string whyNotLoaded(const std::string& path, const char* why) {
     return text + ", which this host does not provide";
 }
 
+// A plug-in takes the host's functions from the process's global scope. A
+// program that opened this library with RTLD_LOCAL (Python's ctypes does,
+// and so do plug-in systems of their own) keeps them out of it; opening the
+// library again by its own path with RTLD_NOLOAD | RTLD_GLOBAL puts them
+// there. Empty on success, else why it could not be done.
+std::string makeHostGlobal() {
+    static const char kInThisLibrary = 0;
+    Dl_info self{};
+    if (dladdr(&kInThisLibrary, &self) == 0 || self.dli_fname == nullptr || self.dli_fname[0] == '\0')
+        return "the host library cannot find its own path to make its functions global";
+    dlerror();
+    void* again = dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+    if (again == nullptr) {
+        const char* why = dlerror();
+        return std::string("the host library ") + self.dli_fname + " cannot make its functions global: " +
+               (why != nullptr ? why : "unknown reason");
+    }
+    // The promotion stays while the library is loaded; this handle is not needed.
+    dlclose(again);
+    return std::string();
+}
+
 }  // namespace
 
 std::unique_ptr<Plugin> Plugin::open(const std::string& path, std::string* error) {
@@ -47,11 +69,12 @@ std::unique_ptr<Plugin> Plugin::open(const std::string& path, std::string* error
     // dlopen searches the library path for a name without a slash, and
     // "" opens the program itself; a plug-in is always opened as a file.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    const std::string notGlobal = makeHostGlobal();
     dlerror();
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
-        if (error != nullptr) *error = whyNotLoaded(path, why);
+        if (error != nullptr) *error = whyNotLoaded(path, why) + (notGlobal.empty() ? "" : " (" + notGlobal + ")");
         return nullptr;
     }
     void* symbol = dlsym(handle, "hxeFunction");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "host/hx_messages.h"
@@ -80,21 +81,29 @@ void updateNoticeState() { session().noticeState = stateOf(kRemovalNoticeId); }
 
 }  // namespace
 
-void setWarningState(const std::string& identifier, WarningState state) {
+void setWarningStates(const std::vector<std::pair<std::string, WarningState>>& changes) {
     Session& s = session();
-    if (identifier == "all") {
-        s.states.clear();
-        s.allState = state;
-    } else {
-        auto entry = s.states.begin();
-        while (entry != s.states.end() && entry->first != identifier) ++entry;
-        if (entry != s.states.end())
-            entry->second = state;
-        else
+    // Where each identifier already has its entry, so that a long command
+    // line of states is not searched once per state.
+    std::unordered_map<std::string, std::size_t> entryOf;
+    for (std::size_t i = 0; i < s.states.size(); ++i) entryOf.emplace(s.states[i].first, i);
+    for (const auto& [identifier, state] : changes) {
+        if (identifier == "all") {
+            s.states.clear();
+            entryOf.clear();
+            s.allState = state;
+            continue;
+        }
+        const auto [at, added] = entryOf.emplace(identifier, s.states.size());
+        if (added)
             s.states.emplace_back(identifier, state);
+        else
+            s.states[at->second].second = state;
     }
     updateNoticeState();
 }
+
+void setWarningState(const std::string& identifier, WarningState state) { setWarningStates({{identifier, state}}); }
 
 void resetWarningStates() {
     session().states.clear();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -69,6 +70,17 @@ TEST_F(HostTest, DimensionsAreNormalisedAsTheHostKeepsThem) {
         EXPECT_EQ(dimsOf(Array::logical(tc.given)->get()), tc.kept);
         EXPECT_EQ(dimsOf(Array::cell(tc.given)->get()), tc.kept);
     }
+}
+
+// Byte counts that fit a size_t but no allocator can give (AddressSanitizer
+// would abort on them) are refused before the allocator is asked.
+TEST_F(HostTest, ArraysLargerThanTheMachineThrowBadAlloc) {
+    const std::size_t largest = standin::largestAllocation();
+    ASSERT_GT(largest, std::size_t{1} << 20);
+    EXPECT_THROW(Array::cell(Dims{std::size_t{1} << 40, std::size_t{1} << 20}), std::bad_alloc);
+    EXPECT_THROW(Array::numeric(hxUINT8_CLASS, Dims{1, largest}), std::bad_alloc);
+    EXPECT_THROW(Array::numeric(hxDOUBLE_CLASS, Dims{1, largest / 16}, true), std::bad_alloc);
+    EXPECT_THROW(Array::logical(Dims{largest, 2}), std::bad_alloc);
 }
 
 TEST_F(HostTest, DimensionsThatOverflowThrowLengthError) {
@@ -469,33 +481,46 @@ TEST_F(HostTest, WarningsAreRecordedInOrderAndFollowTheirState) {
         {"all off then on", {{"all", WarningState::Off}, {"t:one", WarningState::On}}, Fate::Recorded},
         {"off then all on", {{"t:one", WarningState::Off}, {"all", WarningState::On}}, Fate::Recorded},
         {"all error then off", {{"all", WarningState::Error}, {"t:one", WarningState::Off}}, Fate::Dropped},
+        {"the last of several",
+         {{"t:one", WarningState::Error}, {"t:two", WarningState::Off}, {"t:one", WarningState::On},
+          {"t:three", WarningState::Error}, {"t:one", WarningState::Off}},
+         Fate::Dropped},
+        {"set, all, set again",
+         {{"t:one", WarningState::Off}, {"all", WarningState::Error}, {"t:two", WarningState::Off},
+          {"all", WarningState::On}, {"t:one", WarningState::Error}},
+         Fate::Raised},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        standin::resetWarningStates();
-        for (const auto& s : tc.states) standin::setWarningState(s.first, s.second);
-        standin::takeWarnings();
-        auto error = standin::runGuarded([] { hxWarningMsgIdAndTxt("t:one", "%s", "text"); });
-        w = standin::takeWarnings();
-        switch (tc.fate) {
-            case Fate::Recorded:
-                EXPECT_FALSE(error.has_value());
-                ASSERT_EQ(w.size(), 1u);
-                EXPECT_EQ(w[0].identifier, "t:one");
-                EXPECT_EQ(standin::warningState("t:one"), WarningState::On);
-                break;
-            case Fate::Dropped:
-                EXPECT_FALSE(error.has_value());
-                EXPECT_TRUE(w.empty());
-                EXPECT_EQ(standin::warningState("t:one"), WarningState::Off);
-                break;
-            case Fate::Raised:
-                ASSERT_TRUE(error.has_value());
-                EXPECT_EQ(error->identifier, "t:one");
-                EXPECT_EQ(error->message, "text");
-                EXPECT_TRUE(w.empty());
-                EXPECT_EQ(standin::warningState("t:one"), WarningState::Error);
-                break;
+        for (const bool together : {false, true}) {
+            SCOPED_TRACE(std::string(tc.name) + (together ? ", all at once" : ", one by one"));
+            standin::resetWarningStates();
+            if (together)
+                standin::setWarningStates(tc.states);
+            else
+                for (const auto& s : tc.states) standin::setWarningState(s.first, s.second);
+            standin::takeWarnings();
+            auto error = standin::runGuarded([] { hxWarningMsgIdAndTxt("t:one", "%s", "text"); });
+            w = standin::takeWarnings();
+            switch (tc.fate) {
+                case Fate::Recorded:
+                    EXPECT_FALSE(error.has_value());
+                    ASSERT_EQ(w.size(), 1u);
+                    EXPECT_EQ(w[0].identifier, "t:one");
+                    EXPECT_EQ(standin::warningState("t:one"), WarningState::On);
+                    break;
+                case Fate::Dropped:
+                    EXPECT_FALSE(error.has_value());
+                    EXPECT_TRUE(w.empty());
+                    EXPECT_EQ(standin::warningState("t:one"), WarningState::Off);
+                    break;
+                case Fate::Raised:
+                    ASSERT_TRUE(error.has_value());
+                    EXPECT_EQ(error->identifier, "t:one");
+                    EXPECT_EQ(error->message, "text");
+                    EXPECT_TRUE(w.empty());
+                    EXPECT_EQ(standin::warningState("t:one"), WarningState::Error);
+                    break;
+            }
         }
     }
     standin::resetWarningStates();

@@ -194,7 +194,8 @@ TEST(Parser, WholeLiteralsAreExact) {
         // The lexer reads the literal; a minus sign before it is the parser's.
         const bool minus = c.literal[0] == '-';
         const std::vector<std::string> lines{c.literal + (minus ? 1 : 0)};
-        hxshell::Lexer lex(lines, 1);
+        const std::vector<std::size_t> numbers{1};
+        hxshell::Lexer lex(lines, numbers);
         ASSERT_EQ(lex.current().kind, hxshell::Tok::Number) << c.literal;
         const hxshell::NumberLiteral& n = lex.current().number;
         EXPECT_EQ(n.exact, c.exact) << c.literal;
@@ -205,7 +206,7 @@ TEST(Parser, WholeLiteralsAreExact) {
 
         // The parser reads the sign into the number, and keeps the literal
         // beside its value only when a double cannot hold it.
-        const hxshell::Tree tree = hxshell::parseLines({c.literal}, 1, 100);
+        const hxshell::Tree tree = hxshell::parseLines({c.literal}, {1}, 100);
         ASSERT_EQ(tree.statements.size(), 1u) << c.literal;
         const hxshell::Node& node = tree.node(tree.statements[0].expr);
         ASSERT_EQ(node.kind, hxshell::NodeKind::Number) << c.literal;

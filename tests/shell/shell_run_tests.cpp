@@ -197,6 +197,43 @@ TEST(Shell, UnknownWarningIdentifiersAreNotedOnce) {
               "tarvex:argvet:attributeNotFound\n");
 }
 
+// The element limit lifted: what no allocator can give is still refused in
+// the user's words, never by a library's own message or an abort.
+TEST(Shell, SizesThatCannotBeAllocatedAreRefusedInWords) {
+    const struct {
+        std::string statement;
+        std::string err;
+    } cases[] = {
+        {"c = cell(1099511627776, 1048576);", "column 5: not enough memory for a 1099511627776-by-1048576 cell array"},
+        {"s = sparse(zeros(0, 4611686018427387904));",
+         "column 5: not enough memory for a 0-by-4611686018427387904 sparse double array"},
+        {"d = ones(1125899906842624, 1, 'int8');", "column 5: not enough memory for a 1125899906842624-by-1 int8 array"},
+    };
+    for (const auto& c : cases) {
+        ShellRun r = shell({"--max-elements", "18446744073709551615", "--warning", "off:all", c.statement});
+        EXPECT_EQ(r.status, 2) << c.statement;
+        EXPECT_EQ(r.err, "hxhost: " + c.err + "\n");
+    }
+}
+
+// A long command line of states: each unknown one noted once, the last
+// state of each identifier the one that holds.
+TEST(Shell, ManyWarningOptions) {
+    std::vector<std::string> args{"--json"};
+    for (int i = 0; i < 3000; ++i) {
+        args.push_back("--warning");
+        args.push_back((i % 2 ? "on:my:id" : "off:my:id") + std::to_string(i % 1000));
+        if (i % 3 == 0) args.push_back("--warning=off:tarvex:removing:function");
+    }
+    args.push_back("--warning=on:tarvex:removing:function");
+    args.push_back(kValid);
+    ShellRun r = shell(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, returnedRecord(1));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1000);
+    EXPECT_EQ(r.err.find("hxhost: no warning my:id0 is known;"), 0u);
+}
+
 TEST(Shell, CallFileFromStandardInput) {
     const std::string file =
         "\xEF\xBB\xBF# a comment after a byte-order mark\n"

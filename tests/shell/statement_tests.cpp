@@ -164,6 +164,34 @@ TEST(Statements, ValuesShowAsTheHostShowsThem) {
 
 namespace {
 
+// Lines skipped inside a continued statement still count: a refusal names
+// the line it points into, and describes the character found there.
+TEST(Statements, RefusalsPointPastSkippedLines) {
+    const struct {
+        std::vector<std::string> lines;
+        std::size_t refusedLine;
+        std::string text;
+    } cases[] = {
+        {{"...", "#", "a^"}, 3, "column 3: expected a value, found the end of the text"},
+        {{"x = 1 + ...", "#", "2 +"}, 3, "column 4: expected a value, found the end of the text"},
+        {{"x = [1 ...", "  # a note", "# another", "2 ~]"}, 4, "column 4: expected a value, found ']'"},
+        {{"y = 2;", "#", "x = (1 + ...", "#", "\t#", "  @)"}, 6, "column 3: expected a value, found '@'"},
+        {{"argvet(1, ...", "# skipped", "  2 3)"}, 3, "column 5: expected ',' or ')', found '3'"},
+        // Blank and comment lines end the statement, at their own line.
+        {{"x = 1 + ...", "", "2"}, 2, "column 1: expected a value, found the end of the text"},
+        {{"x = 1 + ...", "% a comment", "2"}, 2, "column 12: expected a value, found the end of the text"},
+        // The input ends while the statement waits.
+        {{"x = [1, ...", "#", "2, ...", "# last"}, 3, "column 7: the statement continues with ... but no line follows"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.lines);
+        ASSERT_FALSE(r.empty()) << c.lines.back();
+        ASSERT_EQ(r[0].kind, Event::Kind::Refused) << c.lines.back();
+        EXPECT_EQ(r[0].refusedLine, c.refusedLine) << c.lines.back();
+        EXPECT_EQ(r[0].text, c.text) << c.lines.back();
+    }
+}
+
 TEST(Statements, EachStatementIsOnTheLineItStartsOn) {
     auto r = run({"a = [1, ...", "  2]; argvet(a)", "argvet(a, ...", "  a)"});
     ASSERT_EQ(kinds(r), "CC");

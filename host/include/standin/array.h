@@ -23,6 +23,13 @@ using Dims = std::vector<std::size_t>;
 // a zero makes the array empty: hxGetN multiplies the sizes after the first.
 std::optional<std::size_t> elementCount(const Dims& dims);
 
+// The most bytes one allocation may ask for: the machine's memory and swap,
+// and under AddressSanitizer no more than its allocator serves (it aborts
+// where malloc would fail). Every array larger than this is refused with
+// std::bad_alloc before the allocator is asked; callers sizing their own
+// buffers from a user's sizes check against it too.
+std::size_t largestAllocation();
+
 class Array;
 using ArrayPtr = std::unique_ptr<Array>;
 
@@ -34,8 +41,9 @@ public:
 
     // Full numeric array of one of the ten numeric classes, zero-filled,
     // with an imaginary block when complex. Throws std::invalid_argument for
-    // a class that is not numeric and std::length_error when the element
-    // count or byte size overflows.
+    // a class that is not numeric, std::length_error when the element
+    // count or byte size overflows and std::bad_alloc when it passes
+    // largestAllocation() or the memory cannot be had.
     static ArrayPtr numeric(hxClassID cls, Dims dims, bool complex = false);
     static ArrayPtr logical(Dims dims);                 // all false
     static ArrayPtr chars(const std::string& row);      // 1-by-n; "" is 0-by-0

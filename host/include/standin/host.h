@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/hx_entry.h"
@@ -22,6 +23,8 @@ struct Message {
 // What a host user can make of a warning identifier ("all" names every one).
 enum class WarningState { On, Off, Error };
 void setWarningState(const std::string& identifier, WarningState state);
+// The same for each change in order, in time linear in their number.
+void setWarningStates(const std::vector<std::pair<std::string, WarningState>>& changes);
 void resetWarningStates();
 WarningState warningState(const std::string& identifier);
 
@@ -53,7 +56,8 @@ struct CallOptions {
 class Plugin {
 public:
     // Opens the library at path and resolves hxeFunction. On failure returns
-    // null and says why in *error.
+    // null and says why in *error. The host's functions are made global
+    // first, for a program that loaded this library with RTLD_LOCAL.
     static std::unique_ptr<Plugin> open(const std::string& path, std::string* error);
     ~Plugin();
     Plugin(const Plugin&) = delete;

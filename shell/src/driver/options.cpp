@@ -8,9 +8,9 @@ namespace hxshell {
 
 const char kHelpText[] =
     "Usage: hxhost [OPTIONS] 'STATEMENTS'\n"
-    "       hxhost [OPTIONS] --file PATH [--file PATH ...]\n"
-    "       hxhost [OPTIONS]                (a prompt on a terminal, else standard input)\n"
-    "       hxhost --list attributes|classes\n"
+    "  or:  hxhost [OPTIONS] --file PATH [--file PATH ...]\n"
+    "  or:  hxhost [OPTIONS]          (a prompt on a terminal, else standard input)\n"
+    "  or:  hxhost --list attributes|classes\n"
     "\n"
     "Runs argvet calls written as the host's users write them through the argvet\n"
     "plug-in, and shows the warnings, the error and the values the host would show.\n"

@@ -8,6 +8,8 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <unordered_set>
 
 #include "driver/lists.h"
 #include "driver/options.h"
@@ -61,14 +63,13 @@ int written(std::ostream& out, std::ostream& err) {
 
 // Hosts accept any identifier; the shell says once which ones nothing issues.
 void noteUnknownWarnings(const Options& o, Session& session) {
-    std::vector<std::string> noted;
+    std::unordered_set<std::string> noted;
     for (const auto& w : o.warnings) {
         const std::string& id = w.first;
         if (id == "all" || std::find(kWarningIdentifiers.begin(), kWarningIdentifiers.end(), id) !=
                                kWarningIdentifiers.end())
             continue;
-        if (std::find(noted.begin(), noted.end(), id) != noted.end()) continue;
-        noted.push_back(id);
+        if (!noted.insert(id).second) continue;
         const std::string near = nearestName(id, kWarningIdentifiers);
         session.note("hxhost: no warning " + id + " is known; " +
                      (near.empty() ? "the plug-in issues " + kWarningIdentifiers[0] + " and " + kWarningIdentifiers[1]
@@ -156,7 +157,7 @@ int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream&
         return kExitInvalid;
     }
     standin::resetWarningStates();
-    for (const auto& w : o.warnings) standin::setWarningState(w.first, w.second);
+    standin::setWarningStates(o.warnings);
 
     const bool prompt = !o.call && o.files.empty() && terminal;
     Session session(o, *plugin, out, err, !o.call && !prompt);

@@ -94,8 +94,8 @@ bool endsValue(Tok t) {
     }
 }
 
-Lexer::Lexer(const std::vector<std::string>& lines, std::size_t firstLine, const LineState* from)
-    : lines_(lines), firstLine_(firstLine) {
+Lexer::Lexer(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers, const LineState* from)
+    : lines_(lines), numbers_(numbers) {
     if (from != nullptr) {
         open_ = from->open;
         valueBefore_ = from->valueBefore;
@@ -130,7 +130,14 @@ char Lexer::peekChar(std::size_t ahead) const {
 bool Lexer::atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
 
 Pos Lexer::here() const {
-    return Pos{static_cast<std::uint32_t>(firstLine_ + line_), static_cast<std::uint32_t>(at_ + 1)};
+    const std::size_t number = line_ < numbers_.size() ? numbers_[line_] : 0;
+    return Pos{static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(at_ + 1)};
+}
+
+const std::string* Lexer::lineAt(std::uint32_t number) const {
+    for (std::size_t i = 0; i < numbers_.size() && i < lines_.size(); ++i)
+        if (numbers_[i] == number) return &lines_[i];
+    return nullptr;
 }
 
 // Blanks, comments and continuations; a continuation counts as a blank.

@@ -53,10 +53,12 @@ struct LineState {
 
 class Lexer {
 public:
-    // lines: the physical lines of the statement; firstLine: the number of
-    // lines[0]. The lines must outlive the lexer. from: the state a "..."
-    // on the line before left, for a lexer that starts mid-statement.
-    Lexer(const std::vector<std::string>& lines, std::size_t firstLine, const LineState* from = nullptr);
+    // lines: the physical lines of the statement; numbers: the number of
+    // each in its input, which skipped lines between may leave apart. Both
+    // must outlive the lexer. from: the state a "..." on the line before
+    // left, for a lexer that starts mid-statement.
+    Lexer(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers,
+          const LineState* from = nullptr);
 
     const Token& current() const { return current_; }
     const Token& lookahead();  // the token after current
@@ -64,6 +66,8 @@ public:
     // After End: the last line ended in "...", so the statement goes on.
     bool continues() const { return continues_; }
     LineState state() const { return LineState{open_, valueBefore_}; }
+    // The line a position points into; null when it is none of them.
+    const std::string* lineAt(std::uint32_t number) const;
 
 private:
     Token scan();
@@ -77,7 +81,7 @@ private:
     bool inBrackets() const { return !open_.empty() && open_.back() != '('; }
 
     const std::vector<std::string>& lines_;
-    std::size_t firstLine_;
+    const std::vector<std::size_t>& numbers_;
     std::size_t line_ = 0;  // index into lines_
     std::size_t at_ = 0;    // byte offset in lines_[line_]
     std::vector<char> open_;  // the brackets open, innermost last

@@ -58,8 +58,9 @@ Tree Parser::run() {
 
 // What a token is called in a reason: the character it starts with.
 std::string Parser::describe(const Token& t) const {
-    if (t.kind == Tok::End) return "the end of the text";
-    const std::string& line = lines_[t.pos.line - firstLine_];
+    const std::string* text = lex_.lineAt(t.pos.line);
+    if (t.kind == Tok::End || text == nullptr) return "the end of the text";
+    const std::string& line = *text;
     const std::size_t at = t.pos.column - 1;
     if (t.kind == Tok::Comma && (at >= line.size() || line[at] != ',')) return "a blank between values";
     return at < line.size() ? describeChar(line[at]) : "the end of the text";
@@ -199,15 +200,17 @@ std::uint32_t Tree::addNumber(const NumberLiteral& lit) {
     return index;
 }
 
-Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements) {
-    Parser p(lines, firstLine, maxElements);
+Tree parseLines(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers,
+                std::size_t maxElements) {
+    Parser p(lines, numbers, maxElements);
     return p.run();
 }
 
 bool continuesAfter(const std::string& line, std::size_t lineNumber, LineState* state) {
     const std::vector<std::string> lines{line};
+    const std::vector<std::size_t> numbers{lineNumber};
     try {
-        Lexer lex(lines, lineNumber, state);
+        Lexer lex(lines, numbers, state);
         while (lex.current().kind != Tok::End) lex.advance();
         if (lex.continues()) *state = lex.state();
         return lex.continues();

@@ -18,10 +18,11 @@ constexpr std::size_t kMaxNesting = 64;
 // nest one level per operator without any parentheses.
 constexpr std::size_t kMaxDepth = 512;
 
-// Parses the lines of one statement group (lines[0] is line firstLine).
+// Parses the lines of one statement group (lines[i] is line numbers[i]).
 // Bracketed literals holding more than maxElements elements are refused as
 // they are read. Throws Refusal.
-Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements);
+Tree parseLines(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers,
+                std::size_t maxElements);
 
 // True when line ends in "...", outside any text or comment; *state holds
 // what the line before left (empty for a statement's first line) and,

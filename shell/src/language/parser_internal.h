@@ -15,14 +15,12 @@ namespace hxshell {
 
 class Parser {
 public:
-    Parser(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements)
-        : lines_(lines), firstLine_(firstLine), lex_(lines, firstLine), maxElements_(maxElements) {}
+    Parser(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers, std::size_t maxElements)
+        : lex_(lines, numbers), maxElements_(maxElements) {}
 
     Tree run();
 
 private:
-    const std::vector<std::string>& lines_;
-    std::size_t firstLine_;
     Lexer lex_;
     std::size_t maxElements_;
     Tree tree_;

@@ -63,6 +63,8 @@ Value buildSparse(BuilderCall& c) {
     // are stored all the same.
     constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
     c.budget.reserve(cols < kAny ? cols + 1 : kAny, c.pos, "the column starts of sparse(...)");
+    if (cols >= standin::largestAllocation() / sizeof(std::size_t))
+        refuse(c.pos, "not enough memory for a " + dimsText(a.dims()) + " sparse " + a.className() + " array");
     std::vector<std::size_t> rowIndex;
     std::vector<std::size_t> colStart(1, 0);
     colStart.reserve(cols + 1);

@@ -4,6 +4,7 @@
 #include "run/interpreter.h"
 
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "values/display.h"
@@ -19,7 +20,8 @@ struct Interpreter::State {
     Random random;
     Variables variables;
     std::vector<std::string> pending;  // lines of a statement group not yet complete
-    std::size_t firstLine = 0;
+    // Their numbers: skipped lines may sit between them.
+    std::vector<std::size_t> pendingNumbers;
     LineState carried;  // what the last pending line's "..." left
 
     // Runs one statement; false when sink asked to stop.
@@ -28,6 +30,9 @@ struct Interpreter::State {
 };
 
 namespace {
+
+const char kNoMemoryToRead[] = "not enough memory to read this line";
+const char kNoMemoryToRun[] = "not enough memory for this statement's arrays";
 
 // What library functions may ask while a statement runs: printed text goes
 // out as a shown value without a name.
@@ -119,15 +124,19 @@ bool Interpreter::State::run(const Tree& tree, const Statement& s, std::size_t l
 
 bool Interpreter::State::runPending(const EventSink& sink) {
     const std::vector<std::string> lines = std::move(pending);
+    const std::vector<std::size_t> numbers = std::move(pendingNumbers);
     pending.clear();
-    const std::size_t line = firstLine;
+    pendingNumbers.clear();
+    const std::size_t line = numbers.front();
     Tree tree;
     try {
-        tree = parseLines(lines, line, budget.maxElements());
+        tree = parseLines(lines, numbers, budget.maxElements());
     } catch (const Refusal& r) {
         return sink(refusedEvent(line, r));
     } catch (const std::bad_alloc&) {
-        return sink(refusedEvent(line, Refusal{Pos{static_cast<std::uint32_t>(line), 1}, "not enough memory to read this line"}));
+        return sink(refusedEvent(line, Refusal{Pos{static_cast<std::uint32_t>(line), 1}, kNoMemoryToRead}));
+    } catch (const std::length_error&) {
+        return sink(refusedEvent(line, Refusal{Pos{static_cast<std::uint32_t>(line), 1}, kNoMemoryToRead}));
     }
     for (const std::uint32_t k : tree.top) {
         const Statement& s = tree.statements[k];
@@ -137,7 +146,10 @@ bool Interpreter::State::runPending(const EventSink& sink) {
         } catch (const Refusal& r) {
             return sink(refusedEvent(s.pos.line, r));
         } catch (const std::bad_alloc&) {
-            return sink(refusedEvent(s.pos.line, Refusal{s.pos, "not enough memory for this statement's arrays"}));
+            return sink(refusedEvent(s.pos.line, Refusal{s.pos, kNoMemoryToRun}));
+        } catch (const std::length_error&) {
+            // A container asked for more than it can ever hold.
+            return sink(refusedEvent(s.pos.line, Refusal{s.pos, kNoMemoryToRun}));
         }
     }
     return true;
@@ -150,11 +162,9 @@ bool Interpreter::feedLine(std::string_view line, std::size_t lineNumber, const 
     const std::size_t first = line.find_first_not_of(" \t");
     if (first != std::string_view::npos && line[first] == '#') return true;
     if (first == std::string_view::npos && state_->pending.empty()) return true;
-    if (state_->pending.empty()) {
-        state_->firstLine = lineNumber;
-        state_->carried = LineState{};
-    }
+    if (state_->pending.empty()) state_->carried = LineState{};
     state_->pending.emplace_back(line);
+    state_->pendingNumbers.push_back(lineNumber);
     if (continuesAfter(state_->pending.back(), lineNumber, &state_->carried)) return true;
     return state_->runPending(sink);
 }
@@ -163,10 +173,11 @@ bool Interpreter::continuing() const { return !state_->pending.empty(); }
 
 bool Interpreter::finish(const EventSink& sink) {
     if (state_->pending.empty()) return true;
-    const std::size_t last = state_->firstLine + state_->pending.size() - 1;
+    const std::size_t last = state_->pendingNumbers.back();
     const std::size_t column = state_->pending.back().size() + 1;
-    const std::size_t line = state_->firstLine;
+    const std::size_t line = state_->pendingNumbers.front();
     state_->pending.clear();
+    state_->pendingNumbers.clear();
     return sink(refusedEvent(line, Refusal{Pos{static_cast<std::uint32_t>(last), static_cast<std::uint32_t>(column)},
                                            "the statement continues with ... but no line follows"}));
 }
