@@ -222,7 +222,7 @@ TEST(Shell, ManyWarningOptions) {
     std::vector<std::string> args{"--json"};
     for (int i = 0; i < 3000; ++i) {
         args.push_back("--warning");
-        args.push_back((i % 2 ? "on:my:id" : "off:my:id") + std::to_string(i % 1000));
+        args.push_back((i % 2 ? "on:tarvex:my:id" : "off:tarvex:my:id") + std::to_string(i % 1000));
         if (i % 3 == 0) args.push_back("--warning=off:tarvex:removing:function");
     }
     args.push_back("--warning=on:tarvex:removing:function");
@@ -231,7 +231,7 @@ TEST(Shell, ManyWarningOptions) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, returnedRecord(1));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1000);
-    EXPECT_EQ(r.err.find("hxhost: no warning my:id0 is known;"), 0u);
+    EXPECT_EQ(r.err.find("hxhost: no warning tarvex:my:id0 is known;"), 0u);
 }
 
 TEST(Shell, CallFileFromStandardInput) {

@@ -175,7 +175,7 @@ TEST(Statements, RefusalsPointPastSkippedLines) {
         {{"...", "#", "a^"}, 3, "column 3: expected a value, found the end of the text"},
         {{"x = 1 + ...", "#", "2 +"}, 3, "column 4: expected a value, found the end of the text"},
         {{"x = [1 ...", "  # a note", "# another", "2 ~]"}, 4, "column 4: expected a value, found ']'"},
-        {{"y = 2;", "#", "x = (1 + ...", "#", "\t#", "  @)"}, 6, "column 3: expected a value, found '@'"},
+        {{"y = 2;", "#", "x = (1 + ...", "#", "\t#", "  $)"}, 6, "column 3: expected a value, found '$'"},
         {{"argvet(1, ...", "# skipped", "  2 3)"}, 3, "column 5: expected ',' or ')', found '3'"},
         // Blank and comment lines end the statement, at their own line.
         {{"x = 1 + ...", "", "2"}, 2, "column 1: expected a value, found the end of the text"},
