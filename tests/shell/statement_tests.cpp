@@ -77,7 +77,7 @@ TEST(Statements, ACallNeverChangesAVariable) {
 TEST(Statements, ClearAnsAndDisp) {
     auto r = run({"x = 1; y = 2;", "clear x", "y", "x"});
     ASSERT_EQ(kinds(r), "SR");
-    EXPECT_EQ(r[0].text, "ans = 2\n");
+    EXPECT_EQ(r[0].text, "y = 2\n");
     r = run({"x = 1; y = 2;", "clear", "y"});
     EXPECT_EQ(kinds(r), "R");
     r = run({"3 + 4;", "ans * 2"});
