@@ -231,7 +231,7 @@ TEST(LibraryMath, Refusals) {
         {"x = fliplr(ones(2, 2, 2))",     "fliplr(...) takes a 2-D array, not 2-by-2-by-2"},
         {"x = permute(ones(2, 3, 4), [2 1])", "ORDER to hold each of 1 to N once, N at least ndims(A) (3)"},
         {"x = permute(1, [1 1])",         "ORDER to hold each of 1 to N once"},
-        {"x = squeeze(struct())",         "squeeze(...) takes numeric, logical, char or cell arrays, not struct"},
+        {"x = squeeze(struct())",         "squeeze(...) takes a numeric, logical, char or cell array, not struct"},
         {"x = num2cell(1, 2)",            "num2cell(...) takes one argument, not 2"},
         {"x = cell2mat([1 2])",           "cell2mat(...) takes a cell array, not double"},
         {"x = cell2mat({1, 'a'})",        "entries 1 and 2 are double and char"},
