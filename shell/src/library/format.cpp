@@ -36,7 +36,6 @@ struct Element {
     bool exact = false;
     bool negative = false;
     std::uint64_t magnitude = 0;
-    bool isChar = false;
 };
 
 template <class T>
@@ -68,12 +67,7 @@ Element readElement(const Array& a, std::size_t i) {
         case hxUINT32_CLASS: return elementOf<std::uint32_t>(a, i);
         case hxINT64_CLASS: return elementOf<std::int64_t>(a, i);
         case hxUINT64_CLASS: return elementOf<std::uint64_t>(a, i);
-        case hxLOGICAL_CLASS: return elementOf<std::uint8_t>(a, i);
-        default: {
-            Element e = elementOf<std::uint8_t>(a, i);
-            e.isChar = true;
-            return e;
-        }
+        default: return elementOf<std::uint8_t>(a, i);  // logical, char
     }
 }
 
@@ -257,7 +251,9 @@ private:
 };
 
 std::string specOf(const Piece& p, int width, int precision, const char* length, char conversion) {
-    std::string s = "%" + p.flags;
+    std::string s = "%";
+    for (char f : p.flags)
+        if (f != '#' || std::strchr("oxXeEfFgG", conversion) != nullptr) s += f;  // C leaves '#' undefined elsewhere
     if (width >= 0) s += std::to_string(width);
     if (precision >= 0) s += "." + std::to_string(precision);
     return s + length + conversion;
@@ -320,6 +316,7 @@ std::string formatArgument(const Value& v, Pos pos, const std::string& what) {
     const Dims d = a.dims();
     if (a.storedClassId() != hxCHAR_CLASS || (a.numberOfElements() != 0 && (d.size() != 2 || d[0] != 1)))
         refuse(pos, what + "'s format must be a text such as '%d\\n'");
+    if (a.numberOfElements() == 0) return "";
     return std::string(const_cast<Array&>(a).real<char>(), a.numberOfElements());
 }
 

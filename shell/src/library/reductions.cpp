@@ -42,6 +42,10 @@ hxClassID arithmeticResult(const Array& a, FunctionCall& call) {
     return isIntegerClass(c) || c == hxSINGLE_CLASS ? c : hxDOUBLE_CLASS;
 }
 
+// An array made with its difference along a dimension past this would
+// carry that many sizes.
+constexpr std::size_t kMostDims = 32;
+
 // Where a reduction runs: along the dimension asked for, the default one,
 // or (with 'all') every element at once; dims is the result's.
 struct Reduction {
@@ -53,8 +57,7 @@ Reduction reductionOf(FunctionCall& call, const Array& a, bool running) {
     const Dims d = a.dims();
     const std::size_t n = a.numberOfElements();
     if (call.args.size() >= 2 && call.args[1].array->storedClassId() == hxCHAR_CLASS) {
-        const Array& t = *call.args[1].array;
-        if (running || std::string(const_cast<Array&>(t).real<char>(), t.numberOfElements()) != "all")
+        if (running || optionText(*call.args[1].array) != "all")
             refuse(call.argPos[1], call.name + "(...) takes a dimension here" + (running ? "" : ", or 'all'"));
         return {Along{1, n, 1, 1}, running ? d : Dims{1, 1}};
     }
@@ -151,6 +154,7 @@ void fnDiff(FunctionCall& call) {
     }
     Dims dims = a.dims();
     const std::size_t dim = call.args.size() == 3 ? dimArgument(call, 2) : defaultDim(dims);
+    if (dim >= kMostDims) refuse(call.argPos[2], "diff(...)'s dimension is past the " + std::to_string(kMostDims) + " hxhost makes");
     const std::size_t length = dim < dims.size() ? dims[dim] : 1;
     if (call.args.size() < 3 && times >= length && length > 1 && checkedCount(dims, call.pos) != length)
         refuse(call.pos, "diff(X, N) with N past the length of a matrix's first dimension is not supported in "
@@ -226,9 +230,15 @@ std::size_t dimArgument(FunctionCall& call, std::size_t k) {
 }
 
 Dims withLength(Dims dims, std::size_t dim, std::size_t n) {
+    if (dim >= dims.size() && n == 1) return dims;  // already singleton there
     while (dims.size() <= dim) dims.push_back(1);
     dims[dim] = n;
     return normalDims(dims);
+}
+
+std::string optionText(const Array& a) {
+    if (a.storedClassId() != hxCHAR_CLASS || a.numberOfElements() == 0) return "";
+    return std::string(const_cast<Array&>(a).real<char>(), a.numberOfElements());
 }
 
 const Array& plainArgument(FunctionCall& call, std::size_t k) {
@@ -261,7 +271,12 @@ void storeAt(Array& a, std::size_t i, bool imaginary, Wide x) {
     void* block = imaginary ? a.imagData() : a.realData();
     switch (a.storedClassId()) {
         case hxDOUBLE_CLASS: return write<double>(block, i, x);
-        case hxSINGLE_CLASS: return write<float>(block, i, x);
+        case hxSINGLE_CLASS: {
+            // From here up a value rounds to infinity as a single, as conversions do.
+            constexpr Wide kSingleOverflow = 0x1.ffffffp127L;
+            if (std::fabs(x) >= kSingleOverflow) x = x < 0 ? -HUGE_VALL : HUGE_VALL;
+            return write<float>(block, i, x);
+        }
         case hxINT8_CLASS: return write<std::int8_t>(block, i, x);
         case hxUINT8_CLASS: return write<std::uint8_t>(block, i, x);
         case hxINT16_CLASS: return write<std::int16_t>(block, i, x);

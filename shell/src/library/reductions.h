@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <string>
 
 #include "library/functions.h"
 
@@ -35,6 +36,8 @@ std::size_t dimArgument(FunctionCall& call, std::size_t k);
 // dims with dimension dim made n long.
 Dims withLength(Dims dims, std::size_t dim, std::size_t n);
 
+// The text of a char argument ('descend', 'all'); "" for anything else.
+std::string optionText(const Array& a);
 // A full numeric, logical or char argument, or refused naming what it takes.
 const Array& plainArgument(FunctionCall& call, std::size_t k);
 

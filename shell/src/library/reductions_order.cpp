@@ -117,10 +117,7 @@ void orderRun(const Array& a, const Along& along, std::size_t run, bool descend,
 }
 
 bool descendArgument(FunctionCall& call, std::size_t k) {
-    const Array& t = *call.args[k].array;
-    const std::string mode = t.storedClassId() == hxCHAR_CLASS
-                                 ? std::string(const_cast<Array&>(t).real<char>(), t.numberOfElements())
-                                 : std::string();
+    const std::string mode = optionText(*call.args[k].array);
     if (mode != "ascend" && mode != "descend")
         refuse(call.argPos[k], call.name + "(...)'s direction must be 'ascend' or 'descend'");
     return mode == "descend";
@@ -164,10 +161,7 @@ void fnUnique(FunctionCall& call) {
     const Array& a = plainArgument(call, 0);
     bool stable = false;
     if (call.args.size() == 2) {
-        const Array& t = *call.args[1].array;
-        const std::string mode = t.storedClassId() == hxCHAR_CLASS
-                                     ? std::string(const_cast<Array&>(t).real<char>(), t.numberOfElements())
-                                     : std::string();
+        const std::string mode = optionText(*call.args[1].array);
         if (mode != "sorted" && mode != "stable")
             refuse(call.argPos[1], "unique(...)'s option must be 'sorted' or 'stable'");
         stable = mode == "stable";
@@ -225,10 +219,7 @@ void fnFind(FunctionCall& call) {
         limit = x >= static_cast<double>(n) ? n : static_cast<std::size_t>(x);
     }
     if (call.args.size() == 3) {
-        const Array& t = *call.args[2].array;
-        const std::string dir = t.storedClassId() == hxCHAR_CLASS
-                                    ? std::string(const_cast<Array&>(t).real<char>(), t.numberOfElements())
-                                    : std::string();
+        const std::string dir = optionText(*call.args[2].array);
         if (dir != "first" && dir != "last") refuse(call.argPos[2], "find(...)'s direction must be 'first' or 'last'");
         last = dir == "last";
     }

@@ -155,7 +155,7 @@ void fnNum2str(FunctionCall& call) {
     const std::vector<double> im = toDoubles(a, true);
     NumberStyle style{allWhole(a, re, im), defaultDigits(re, im)};
     if (call.args.size() == 2) style = NumberStyle{false, digitsArgument(call, 1, 32)};
-    call.out.push_back(a.numberOfElements() == 0 ? textValue("", call) : columns(a, style, call));
+    call.out.push_back(a.numberOfElements() == 0 ? charRows({}, call) : columns(a, style, call));
 }
 
 void fnInt2str(FunctionCall& call) {
@@ -170,7 +170,7 @@ void fnInt2str(FunctionCall& call) {
         for (std::size_t i = 0; i < re.size(); ++i) storeElement(*rounded.array, i, false, std::round(re[i]));
         whole = rounded.array.get();
     }
-    call.out.push_back(a.numberOfElements() == 0 ? textValue("", call) : columns(*whole, {true, 0}, call));
+    call.out.push_back(a.numberOfElements() == 0 ? charRows({}, call) : columns(*whole, {true, 0}, call));
 }
 
 std::string quoted(const std::string& s) {
@@ -206,8 +206,8 @@ void fnMat2str(FunctionCall& call) {
                 const std::size_t i = r + c * d[0];
                 if (c > 0) s += ' ';
                 s += cls == hxLOGICAL_CLASS ? (re[i] != 0 ? "true" : "false") : elementText(a, i, re, im, style);
+                if (s.size() > call.budget.maxElements()) call.budget.reserve(s.size(), call.pos, "mat2str(...)");
             }
-            if (s.size() > call.budget.maxElements()) call.budget.reserve(s.size(), call.pos, "mat2str(...)");
         }
         if (bracket) s = "[" + s + "]";
     }
@@ -263,6 +263,7 @@ const FunctionTable kTextFunctions{kText, sizeof kText / sizeof kText[0]};
 bool isChars(const Array& a) { return a.storedClassId() == hxCHAR_CLASS; }
 
 std::string charsOf(const Array& a) {
+    if (a.numberOfElements() == 0) return "";
     return std::string(const_cast<Array&>(a).real<char>(), a.numberOfElements());
 }
 
