@@ -46,7 +46,8 @@ TEST(LibraryText, SprintfFollowsTheHostsFormats) {
         {"sprintf('%s', 2.5)", "'2.500000e+00'"},
         {"sprintf('%d', 1.5)", "'1.500000e+00'"},                                // not whole: as %e
         {"sprintf('%x', -1)", "'-1.000000e+00'"},
-        {"sprintf('%d', 1e20)", "'100000000000000000000'"},
+        {"sprintf('%d', 1e19)", "'10000000000000000000'"},
+        {"sprintf('%d', 1e20)", "'1.000000e+20'"},                               // past 64 bits
         {"sprintf('%d', int64(9223372036854775807))", "'9223372036854775807'"},
         {"sprintf('%u|%x|%X|%o|%i', 3, 255, 255, 8, -4)", "'3|ff|FF|10|-4'"},
         {"sprintf('%+.3e %g %G', 12345.678, 0.0001, 1e-10)", "'+1.235e+04 0.0001 1E-10'"},
@@ -74,6 +75,7 @@ TEST(LibraryText, NumbersAsText) {
         {"num2str(int8(-7))", "'-7'"},
         {"num2str(uint64(18446744073709551615))", "'18446744073709551615'"},
         {"num2str(true)", "'1'"},
+        {"num2str(1e20)", "'1e+20'"},
         {"num2str([1 2 3])", "'1  2  3'"},
         {"num2str([10 200])", "'10  200'"},
         {"num2str([1; 22])", "[' 1'; '22']"},
@@ -89,6 +91,7 @@ TEST(LibraryText, NumbersAsText) {
         {"int2str([1.2 3.7])", "'1  4'"},
         {"mat2str([1 2;3 4])", "'[1 2;3 4]'"},
         {"mat2str(0.1)", "'0.1'"},
+        {"mat2str(single(0.1))", "'0.1'"},
         {"mat2str(pi, 4)", "'3.142'"},
         {"mat2str([true false])", "'[true false]'"},
         {"mat2str(int8([1 -2]))", "'[1 -2]'"},

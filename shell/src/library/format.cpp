@@ -146,9 +146,13 @@ void readEscape(const std::string& format, std::size_t& i, std::string& out) {
     ++i;
 }
 
+[[noreturn]] void refuseLength(Pos pos, const std::string& what, Budget& budget) {
+    refuse(pos, what + " would make a text longer than --max-elements (" + std::to_string(budget.maxElements()) + ")");
+}
+
 // A width or precision, held to the text limit.
 int checkedCount(std::uint64_t n, Budget& budget, Pos pos, const std::string& what) {
-    if (n > budget.maxElements()) budget.reserve(budget.maxElements() + 1, pos, what);
+    if (n > budget.maxElements()) refuseLength(pos, what, budget);
     if (n > kLargestCount) refuse(pos, what + "'s width or precision " + std::to_string(n) + " is too large");
     return static_cast<int>(n);
 }
@@ -241,8 +245,8 @@ public:
 
 private:
     void room(std::size_t more) {
-        if (more > budget_.maxElements() - out_.size() || out_.size() > budget_.maxElements())
-            budget_.reserve(budget_.maxElements() + 1, pos_, what_);  // refuses, naming the limit
+        if (out_.size() > budget_.maxElements() || more > budget_.maxElements() - out_.size())
+            refuseLength(pos_, what_, budget_);
     }
     Budget& budget_;
     Pos pos_;
@@ -286,10 +290,6 @@ void writeNumber(Writer& w, const Piece& p, int width, int precision, const Elem
         }
         if (whole && !negative) {
             w.printf(specOf(p, width, precision, "ll", isSigned ? 'u' : conv), static_cast<unsigned long long>(m));
-            return;
-        }
-        if (!e.exact && isSigned && std::isfinite(x) && std::floor(x) == x) {  // past 64 bits, still whole
-            w.printf(specOf(p, width, 0, "", 'f'), x);
             return;
         }
     } else {
