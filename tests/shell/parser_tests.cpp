@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "language_support.h"
@@ -193,8 +194,9 @@ TEST(Parser, WholeLiteralsAreExact) {
     for (const auto& c : cases) {
         // The lexer reads the literal; a minus sign before it is the parser's.
         const bool minus = c.literal[0] == '-';
-        const std::vector<std::string> lines{c.literal + (minus ? 1 : 0)};
-        hxshell::Lexer lex(lines, 1);
+        const std::vector<std::string_view> lines{c.literal + (minus ? 1 : 0)};
+        const std::vector<std::size_t> numbers{1};
+        hxshell::Lexer lex(lines, numbers);
         ASSERT_EQ(lex.current().kind, hxshell::Tok::Number) << c.literal;
         const hxshell::NumberLiteral& n = lex.current().number;
         EXPECT_EQ(n.exact, c.exact) << c.literal;

@@ -94,8 +94,9 @@ bool endsValue(Tok t) {
     }
 }
 
-Lexer::Lexer(const std::vector<std::string>& lines, std::size_t firstLine, const LineState* from)
-    : lines_(lines), firstLine_(firstLine) {
+Lexer::Lexer(const std::vector<std::string_view>& lines, const std::vector<std::size_t>& numbers,
+             const LineState* from)
+    : lines_(lines), numbers_(numbers) {
     if (from != nullptr) {
         open_ = from->open;
         valueBefore_ = from->valueBefore;
@@ -123,14 +124,14 @@ void Lexer::advance() {
 
 char Lexer::peekChar(std::size_t ahead) const {
     if (line_ >= lines_.size()) return '\0';
-    const std::string& s = lines_[line_];
+    const std::string_view s = lines_[line_];
     return at_ + ahead < s.size() ? s[at_ + ahead] : '\0';
 }
 
 bool Lexer::atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
 
 Pos Lexer::here() const {
-    return Pos{static_cast<std::uint32_t>(firstLine_ + line_), static_cast<std::uint32_t>(at_ + 1)};
+    return Pos{static_cast<std::uint32_t>(numbers_[line_]), static_cast<std::uint32_t>(at_ + 1)};
 }
 
 // Blanks, comments and continuations; a continuation counts as a blank.
@@ -183,7 +184,7 @@ Token Lexer::scan() {
         const std::size_t start = at_;
         while (!atLineEnd() && isNameChar(peekChar())) ++at_;
         t.kind = Tok::Name;
-        t.name = std::string_view(lines_[line_]).substr(start, at_ - start);
+        t.name = lines_[line_].substr(start, at_ - start);
     } else if (c == '"' || (c == '\'' && quoteIsText)) {
         readText(&t);
     } else {
@@ -205,7 +206,7 @@ Token Lexer::scan() {
 }
 
 void Lexer::readOperator(Token* t) {
-    const std::string_view rest = std::string_view(lines_[line_]).substr(at_);
+    const std::string_view rest = lines_[line_].substr(at_);
     for (const Operator& op : kOperators) {
         const std::string_view text(op.text);
         if (rest.substr(0, text.size()) == text) {
@@ -240,7 +241,7 @@ void Lexer::readText(Token* t) {
 
 void Lexer::readNumber(Token* t) {
     t->kind = Tok::Number;
-    const std::string& s = lines_[line_];
+    const std::string_view s = lines_[line_];
     const std::size_t start = at_;
     std::string digits;  // before and after the point, in order
     std::size_t fractionDigits = 0;
@@ -255,7 +256,7 @@ void Lexer::readNumber(Token* t) {
     auto badText = [&] {
         std::size_t end = at_;
         while (end < s.size() && (isNameChar(s[end]) || s[end] == '.')) ++end;
-        return excerpt(std::string_view(s).substr(start, end - start));
+        return excerpt(s.substr(start, end - start));
     };
     long long exponent = 0;
     if (peekChar() == 'e' || peekChar() == 'E') {
@@ -274,7 +275,7 @@ void Lexer::readNumber(Token* t) {
         ++at_;
     }
     if (isNameChar(peekChar()) || (peekChar() == '.' && isDigit(peekChar(1)))) refuse(t->pos, "bad number '" + badText() + "'");
-    const std::string written = s.substr(start, end - start);
+    const std::string written(s.substr(start, end - start));
     t->number.value = std::strtod(written.c_str(), nullptr);
     if (std::isinf(t->number.value)) refuse(t->pos, "number " + excerpt(written) + " is too large for a double");
     readExactly(digits, exponent - static_cast<long long>(fractionDigits), &t->number);

@@ -53,10 +53,11 @@ struct LineState {
 
 class Lexer {
 public:
-    // lines: the physical lines of the statement; firstLine: the number of
-    // lines[0]. The lines must outlive the lexer. from: the state a "..."
-    // on the line before left, for a lexer that starts mid-statement.
-    Lexer(const std::vector<std::string>& lines, std::size_t firstLine, const LineState* from = nullptr);
+    // lines: the physical lines of the group; numbers: the line number of
+    // each. Both must outlive the lexer. from: the state a "..." on the line
+    // before left, for a lexer that starts mid-statement.
+    Lexer(const std::vector<std::string_view>& lines, const std::vector<std::size_t>& numbers,
+          const LineState* from = nullptr);
 
     const Token& current() const { return current_; }
     const Token& lookahead();  // the token after current
@@ -76,8 +77,8 @@ private:
     void readOperator(Token* t);
     bool inBrackets() const { return !open_.empty() && open_.back() != '('; }
 
-    const std::vector<std::string>& lines_;
-    std::size_t firstLine_;
+    const std::vector<std::string_view>& lines_;
+    const std::vector<std::size_t>& numbers_;
     std::size_t line_ = 0;  // index into lines_
     std::size_t at_ = 0;    // byte offset in lines_[line_]
     std::vector<char> open_;  // the brackets open, innermost last

@@ -56,10 +56,15 @@ Tree Parser::run() {
     return std::move(tree_);
 }
 
+std::string_view Parser::lineAt(std::uint32_t number) const {
+    const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), std::size_t{number});
+    return at == numbers_.end() ? std::string_view() : lines_[static_cast<std::size_t>(at - numbers_.begin())];
+}
+
 // What a token is called in a reason: the character it starts with.
 std::string Parser::describe(const Token& t) const {
     if (t.kind == Tok::End) return "the end of the text";
-    const std::string& line = lines_[t.pos.line - firstLine_];
+    const std::string_view line = lineAt(t.pos.line);
     const std::size_t at = t.pos.column - 1;
     if (t.kind == Tok::Comma && (at >= line.size() || line[at] != ',')) return "a blank between values";
     return at < line.size() ? describeChar(line[at]) : "the end of the text";
@@ -199,21 +204,51 @@ std::uint32_t Tree::addNumber(const NumberLiteral& lit) {
     return index;
 }
 
-Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements) {
-    Parser p(lines, firstLine, maxElements);
+Tree parseLines(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers,
+                std::size_t maxElements) {
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    Parser p(views, numbers, maxElements);
     return p.run();
 }
 
+Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements) {
+    std::vector<std::size_t> numbers(lines.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = firstLine + i;
+    return parseLines(lines, numbers, maxElements);
+}
+
 bool continuesAfter(const std::string& line, std::size_t lineNumber, LineState* state) {
-    const std::vector<std::string> lines{line};
+    const std::vector<std::string_view> lines{line};
+    const std::vector<std::size_t> numbers{lineNumber};
     try {
-        Lexer lex(lines, lineNumber, state);
+        Lexer lex(lines, numbers, state);
         while (lex.current().kind != Tok::End) lex.advance();
         if (lex.continues()) *state = lex.state();
         return lex.continues();
     } catch (const Refusal&) {
         return false;  // the parser will refuse it with the same reason
     }
+}
+
+void GroupScanner::reset() {
+    state_ = State{};
+    numbers_.clear();
+    function_ = false;
+    complete_ = false;
+}
+
+// For now as continuesAfter was: blocks are not yet counted.
+GroupScanner::Verdict GroupScanner::feed(std::string_view line, std::size_t lineNumber) {
+    if (complete_) reset();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '#') return Verdict::Skipped;
+    if (numbers_.empty() && (first == std::string_view::npos || line[first] == '%')) return Verdict::Skipped;
+    numbers_.push_back(lineNumber);
+    const std::string text(line);
+    state_.continued = continuesAfter(text, lineNumber, &state_.lexer);
+    if (state_.continued) return Verdict::More;
+    complete_ = true;
+    return Verdict::Complete;
 }
 
 }  // namespace hxshell

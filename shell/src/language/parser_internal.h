@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "language/lexer.h"
@@ -15,14 +16,14 @@ namespace hxshell {
 
 class Parser {
 public:
-    Parser(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements)
-        : lines_(lines), firstLine_(firstLine), lex_(lines, firstLine), maxElements_(maxElements) {}
+    Parser(const std::vector<std::string_view>& lines, const std::vector<std::size_t>& numbers, std::size_t maxElements)
+        : lines_(lines), numbers_(numbers), lex_(lines, numbers), maxElements_(maxElements) {}
 
     Tree run();
 
 private:
-    const std::vector<std::string>& lines_;
-    std::size_t firstLine_;
+    const std::vector<std::string_view>& lines_;
+    const std::vector<std::size_t>& numbers_;
     Lexer lex_;
     std::size_t maxElements_;
     Tree tree_;
@@ -32,6 +33,7 @@ private:
     const Token& cur() const { return lex_.current(); }
     bool isName(const Token& t, const char* name) const { return t.kind == Tok::Name && t.name == name; }
     std::string describe(const Token& t) const;
+    std::string_view lineAt(std::uint32_t number) const;  // the line of that number
     [[noreturn]] void refuseExpected(const std::string& wanted) {
         refuse(cur().pos, "expected " + wanted + ", found " + describe(cur()));
     }

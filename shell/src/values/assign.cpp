@@ -15,12 +15,4 @@ void assignBrace(ArrayPtr&, const std::vector<Value>&, const std::vector<Pos>&, 
     refuse(pos, "assignment into cell entries is not supported yet");
 }
 
-bool isStruct(const Array& a) { return a.classId() == hxSTRUCT_CLASS; }
-
-Value fieldOf(const Array&, const std::string&, Pos pos, Budget&) { refuse(pos, "struct fields are not supported yet"); }
-
-void assignField(ArrayPtr&, const std::string&, Value, Pos pos, Budget&) {
-    refuse(pos, "struct fields are not supported yet");
-}
-
 }  // namespace hxshell
