@@ -135,7 +135,7 @@ std::size_t extentOf(const Dims& d, std::size_t elements, std::size_t j, std::si
     return extent;
 }
 
-void moveElement(Array& from, std::size_t i, Array& to, std::size_t j) {
+void takeElement(Array& from, std::size_t i, Array& to, std::size_t j) {
     const hxClassID cls = from.classId();
     if (cls == hxCELL_CLASS) {
         to.setCell(j, from.takeCell(i));

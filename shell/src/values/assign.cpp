@@ -231,7 +231,7 @@ ArrayPtr regrown(ArrayPtr& target, const Landing& l, const Result& r, const Arra
             stride *= sizeAt(l.dims, m);
         }
         if (sameClass)
-            moveElement(*old.array, i, *out, at);
+            takeElement(*old.array, i, *out, at);
         else
             copyElement(old, i, *out, at);
     }
@@ -279,6 +279,30 @@ void assignBrace(ArrayPtr& target, const std::vector<Value>& subs, const std::ve
     if (l.total != 1)
         refuse(pos, "x{i} = v puts in one entry, and these subscripts pick " + std::to_string(l.total));
     assignLanded(target, l, holder, holder.array.get(), pos, budget);
+}
+
+void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos,
+                        const std::string& field, Value rhs, Pos pos, Budget& budget) {
+    checkFieldName(field, pos);
+    if (target && !adopts(target.get()) && target->storedClassId() != hxSTRUCT_CLASS)
+        refuse(pos, "x(i)." + field + " = v needs a struct array, not a " + dimsText(target->dims()) + " " +
+                        excerpt(target->className()));
+    budget.reserve(1, pos, "the struct");
+    Value element = valueOf(newStruct(Dims{1, 1}, target && !adopts(target.get()) ? fieldNamesOf(*target)
+                                                                                    : std::vector<std::string>(),
+                                      pos));
+    if (!target || adopts(target.get())) target.reset();
+    const Landing l = land(target.get(), subs, subPos, *element.array, pos, budget);
+    if (l.total != 1)
+        refuse(pos, "x(i)." + field + " = v sets one element's field, and these subscripts pick " +
+                        std::to_string(l.total));
+    // A grown array's new element is the one picked, so an empty one goes there.
+    if (l.grows || !target) assignLanded(target, l, element, element.array.get(), pos, budget);
+    std::size_t f = target->fieldIndex(field);
+    if (f == target->fieldCount()) addField(target, field, pos, budget);
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < l.counts.size(); ++j) at += (l.picks[j].empty() ? 0 : l.picks[j][0]) * l.strides[j];
+    target->setField(at, f, std::move(rhs.array));
 }
 
 }  // namespace hxshell

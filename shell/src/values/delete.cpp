@@ -80,7 +80,7 @@ void deleteParen(ArrayPtr& target, const std::vector<Value>& subs, const std::ve
     for (std::size_t j = 0; j < along; ++j) stride *= view[j];
     std::size_t next = 0;
     for (std::size_t i = 0; i < n; ++i)
-        if (!gone[(i / stride) % view[along]]) moveElement(*target, i, *out, next++);
+        if (!gone[(i / stride) % view[along]]) takeElement(*target, i, *out, next++);
     target = std::move(out);
 }
 

@@ -18,7 +18,7 @@ std::size_t extentOf(const Dims& d, std::size_t elements, std::size_t j, std::si
 
 // Moves element i of from into element j of to, an array of the same class
 // (and fields): a cell's entry or a struct's fields without a copy.
-void moveElement(Array& from, std::size_t i, Array& to, std::size_t j);
+void takeElement(Array& from, std::size_t i, Array& to, std::size_t j);
 
 // The positions, 0-based, that subscript number which (of count) picks
 // along an extent: whole numbers from 1, or a logical mask. Not for ':',
