@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "language_support.h"
+#include "run/evaluator.h"
 #include "values/assign.h"
+#include "values/display.h"
+#include "values/handle.h"
 
 namespace {
 
@@ -60,16 +63,21 @@ struct Case {
 
 enum class Form { Paren, Brace, Delete };
 
-// A cell's empty slots as the [] they read as, which the language writes
-// for them; the count of slots that were empty.
-std::size_t fillSlots(Array& c) {
+// A cell's or struct's empty slots as the [] they read as, which the
+// language writes for them; the count of slots that were empty.
+std::size_t fillSlots(Array& a) {
     std::size_t empty = 0;
-    if (c.className() != "cell") return 0;
-    for (std::size_t i = 0; i < c.numberOfElements(); ++i)
-        if (c.cellEntry(i) == nullptr) {
-            c.setCell(i, standin::empty());
+    for (std::size_t i = 0; i < a.numberOfElements(); ++i) {
+        if (a.className() == "cell" && a.cellEntry(i) == nullptr) {
+            a.setCell(i, standin::empty());
             ++empty;
         }
+        for (std::size_t f = 0; a.className() == "struct" && f < a.fieldCount(); ++f)
+            if (a.fieldEntry(i, f) == nullptr) {
+                a.setField(i, f, standin::empty());
+                ++empty;
+            }
+    }
     return empty;
 }
 
@@ -92,8 +100,9 @@ void runCases(const std::vector<Case>& cases, Form form) {
             continue;
         }
         ASSERT_TRUE(target);
-        const bool grownCell = std::string(tc.name).find("empty slots") != std::string::npos;
-        EXPECT_EQ(fillSlots(*target) != 0, grownCell);
+        const std::string name = tc.name;
+        const bool grown = name.find("empty slots") != std::string::npos || name.find("empty fields") != std::string::npos;
+        EXPECT_EQ(fillSlots(*target) != 0, grown);
         ArrayPtr expected = built(tc.result);
         EXPECT_TRUE(target->sameAs(*expected)) << target->className() << " " << hxshell::dimsText(target->dims());
     }
@@ -315,6 +324,136 @@ TEST(StructFields, Refusals) {
         SCOPED_TRACE(tc.name);
         EXPECT_EQ(reasonOf(tc.f), tc.reason);
     }
+}
+
+
+TEST(StructArrays, ElementsBySubscripts) {
+    runCases({
+        {"an element of a struct array", "struct('a', {1, 2})", {"2"}, "struct('a', 5)", "struct('a', {1, 5})", ""},
+        {"fields in another order", "struct('a', {1, 2}, 'b', 0)", {"1"}, "struct('b', 7, 'a', 6)",
+         "struct('a', {6, 2}, 'b', {7, 0})", ""},
+        {"growth leaves empty fields", "struct('a', 1)", {"3"}, "struct('a', 3)", "struct('a', {1, [], 3})", ""},
+        {"[] becomes a struct array with empty fields", "[]", {"2"}, "struct('a', 1)", "struct('a', {[], 1})", ""},
+        {"other fields", "struct('a', 1)", {"1"}, "struct('b', 1)", "",
+         "the struct put in and the struct array have different fields; they must have the same"},
+        {"a number into a struct array", "struct('a', 1)", {"1"}, "5", "",
+         "a struct array cannot take a double in x(i) = v"},
+    }, Form::Paren);
+    runCases({
+        {"deleting an element", "struct('a', {1, 2, 3})", {"2"}, "", "struct('a', {1, 3})", ""},
+    }, Form::Delete);
+}
+
+TEST(StructArrays, ElementFields) {
+    Budget budget(1000);
+    ArrayPtr s;
+    hxshell::assignElementField(s, subsOf({"2"}), {Pos{}}, "a", valueOfText("5"), Pos{}, budget);
+    ArrayPtr filled = s->clone();
+    EXPECT_EQ(fillSlots(*filled), 1u);
+    EXPECT_TRUE(filled->sameAs(*built("struct('a', {[], 5})")));
+    // In range: the other fields stay; a new field reaches every element.
+    hxshell::assignElementField(s, subsOf({"1"}), {Pos{}}, "b", valueOfText("'x'"), Pos{}, budget);
+    filled = s->clone();
+    EXPECT_EQ(fillSlots(*filled), 2u);
+    EXPECT_TRUE(filled->sameAs(*built("struct('a', {[], 5}, 'b', {'x', []})")));
+    hxshell::assignElementField(s, subsOf({"2", "2"}), {Pos{}, Pos{}}, "a", valueOfText("1"), Pos{}, budget);
+    EXPECT_EQ(s->dims(), (standin::Dims{2, 2}));
+    EXPECT_EQ(s->fieldEntry(1, 0), nullptr);  // s(2, 1), grown, is empty
+    EXPECT_EQ(s->fieldEntry(2, 0)->numberOfElements(), 1u);  // s(1, 2), moved
+    // Reading s(k).f is indexing, then the field.
+    const Value element = hxshell::indexArray(*s, subsOf({"3"}), {Pos{}}, Pos{}, budget);
+    EXPECT_TRUE(hxshell::fieldOf(*element.array, "a", Pos{}, budget).array->sameAs(*built("5")));
+
+    EXPECT_EQ(reasonOf([](Budget& b) {
+                  ArrayPtr t = built("struct('a', {1, 2})");
+                  hxshell::assignElementField(t, subsOf({":"}), {Pos{}}, "a", valueOfText("5"), Pos{}, b);
+              }),
+              "x(i).a = v sets one element's field, and these subscripts pick 2");
+    EXPECT_EQ(reasonOf([](Budget& b) {
+                  ArrayPtr t = built("{1}");
+                  hxshell::assignElementField(t, subsOf({"1"}), {Pos{}}, "a", valueOfText("5"), Pos{}, b);
+              }),
+              "x(i).a = v needs a struct array, not a 1-by-1 cell");
+}
+
+// The builder and the functions of fields, through the language.
+TEST(StructArrays, BuiltAndAsked) {
+    const struct {
+        const char* line;
+        const char* value;
+    } values[] = {
+        {"size(struct('a', {1, 2; 3, 4}, 'b', 'x'))", "[2 2]"},
+        {"size(struct('a', {}))", "[0 0]"},
+        {"isfield(struct('a', 1, 'b', 2), 'b')", "true"},
+        {"isfield(struct('a', 1), {'a', 'z'; 'a', 'a'})", "[true false; true true]"},
+        {"isfield(5, 'a')", "false"},
+        {"fieldnames(struct('a', 1, 'b', 2))", "{'a'; 'b'}"},
+        {"fieldnames(rmfield(struct('a', 1, 'b', 2, 'c', 3), {'a', 'c'}))", "{'b'}"},
+        {"isstruct(struct())", "true"},
+    };
+    for (const auto& tc : values) {
+        SCOPED_TRACE(tc.line);
+        ArrayPtr v = built(tc.line);
+        ASSERT_TRUE(v);
+        EXPECT_TRUE(v->sameAs(*built(tc.value)));
+    }
+    const struct {
+        const char* line;
+        const char* reason;
+    } refusals[] = {
+        {"struct('a')", "column 1: struct(...) takes field names and values in pairs"},
+        {"struct('a', 1, 'a', 2)", "column 16: struct(...) names the field 'a' twice"},
+        {"struct(1, 2)", "column 8: struct(...) needs a field name here, not a 1-by-1 double"},
+        {"struct('1a', 2)", "column 8: '1a' is not a field name: a letter, then letters, digits or underscores, at most 63"},
+        {"struct('a', {1, 2}, 'b', {1, 2, 3})",
+         "column 26: struct(...) needs its cell values of one size, not 1-by-2 and 1-by-3"},
+        {"fieldnames(5)", "column 12: fieldnames(...) takes a struct, not a 1-by-1 double"},
+        {"rmfield(struct('ab', 1), 'b')", "column 26: rmfield(...): there is no field 'b'; the nearest is 'ab'"},
+        {"struct('a', 1:1000, 'b', {1, 2, 3, 4, 5})",
+         "column 1: the arrays of this statement would hold more than 4000 elements in all (4 times --max-elements)"},
+    };
+    hxshell::Limits small;
+    small.maxElements = 1000;
+    for (const auto& tc : refusals) {
+        SCOPED_TRACE(tc.line);
+        EXPECT_EQ(language_test::refusalOf(tc.line, small), tc.reason);
+    }
+}
+
+// ---- Display ----
+
+TEST(Display, StructsAndHandles) {
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"s = struct('a', 1, 'bcd', 'x')", "s = \n\n  struct with fields:\n\n      a: 1\n    bcd: 'x'\n\n"},
+        {"s = struct('m', magic(3), 'c', {{1, 2}}, 'r', [1 2], 'h', 2.5, 'z', [], 'i', int8(4), 's', struct())",
+         "s = \n\n  struct with fields:\n\n    m: [3\xC3\x97" "3 double]\n    c: {1\xC3\x97" "2 cell}\n    r: [1 2]\n"
+         "    h: 2.5000\n    z: []\n    i: 4\n    s: [1\xC3\x97" "1 struct]\n\n"},
+        {"s = struct('a', {1, 2}, 'b', 0)", "s = \n\n  1\xC3\x97" "2 struct array with fields:\n\n    a\n    b\n\n"},
+        {"s = struct('a', {})", "s = \n\n  0\xC3\x97" "0 empty struct array with fields:\n\n    a\n\n"},
+        {"s = struct()", "s = \n\n  struct with no fields.\n\n"},
+        {"disp(struct('a', 1))", "    a: 1\n"},
+        {"c = {struct('a', 1)}", "c =\n\n  1\xC3\x97" "1 cell array\n\n    {1\xC3\x97" "1 struct}\n\n"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.line);
+        const std::vector<language_test::Report> reports = language_test::run({tc.line});
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].text, tc.shown);
+    }
+    // Handles as they are stored: a name, or the anonymous function's text.
+    ArrayPtr named = hxshell::makeHandle("sin", {}, Pos{});
+    std::vector<std::pair<std::string, ArrayPtr>> captures;
+    captures.emplace_back("y", standin::scalar(1));
+    ArrayPtr anonymous = hxshell::makeHandle("@(x)x+1", std::move(captures), Pos{});
+    EXPECT_EQ(hxshell::displayValue("f", *anonymous), "f =\n\n  function_handle with value:\n\n    @(x)x+1\n\n");
+    EXPECT_EQ(hxshell::displayValue("", *named), "    @sin\n");
+    ArrayPtr c = Array::cell({1, 2});
+    c->setCell(0, std::move(named));
+    c->setCell(1, std::move(anonymous));
+    EXPECT_EQ(hxshell::displayValue("c", *c), "c =\n\n  1\xC3\x97" "2 cell array\n\n    {@sin}    {@(x)x+1}\n\n");
 }
 
 }  // namespace
