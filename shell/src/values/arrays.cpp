@@ -154,7 +154,8 @@ void takeElement(Array& from, std::size_t i, Array& to, std::size_t j) {
 std::vector<std::size_t> subscriptPositions(const Value& sub, std::size_t extent, Pos pos, std::size_t which,
                                             std::size_t count, std::size_t growLimit) {
     std::vector<std::size_t> out;
-    const std::string where = count == 1 ? "" : " in subscript " + std::to_string(which + 1);
+    // Built only for a refusal: a loop subscripts once per iteration.
+    const auto where = [&] { return count == 1 ? std::string() : " in subscript " + std::to_string(which + 1); };
     const std::size_t limit = std::max(extent, growLimit);
     const Array& a = *sub.array;
     if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS)
@@ -163,12 +164,12 @@ std::vector<std::size_t> subscriptPositions(const Value& sub, std::size_t extent
     const std::vector<double> v = toDoubles(a, false);
     const auto beyond = [&](double x) {
         if (growLimit != 0)
-            refuse(pos, "index " + numberText(x) + where + " would grow the array past --max-elements (" +
+            refuse(pos, "index " + numberText(x) + where() + " would grow the array past --max-elements (" +
                             std::to_string(growLimit) + ")");
         if (a.storedClassId() == hxLOGICAL_CLASS)
-            refuse(pos, "the mask" + where + " picks element " + numberText(x) + ", beyond the " +
+            refuse(pos, "the mask" + where() + " picks element " + numberText(x) + ", beyond the " +
                             std::to_string(extent) + " there are");
-        refuse(pos, "index " + numberText(x) + where + " is beyond the " + std::to_string(extent) +
+        refuse(pos, "index " + numberText(x) + where() + " is beyond the " + std::to_string(extent) +
                         (extent == 1 ? " element" : " elements") + " there are");
     };
     if (a.storedClassId() == hxLOGICAL_CLASS) {
