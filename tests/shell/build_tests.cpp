@@ -245,7 +245,7 @@ TEST(Builders, RefuseWithReasonAndColumn) {
         {"object('', 2)", "column 15: object(...) needs a class name as its first argument, such as 'myclass'"},
         {"object(char('a', 'b'), 2)",
          "column 15: object(...) needs a class name as its first argument, such as 'myclass'"},
-        {"struct(1)", "column 8: struct(...) takes no arguments, not 1"},
+        {"struct(1)", "column 8: struct(...) takes field names and values in pairs"},
         {"foo(1)", "column 8: `foo` is neither a variable nor a function hxhost knows"},
         {"x", "column 8: `x` is neither a variable nor a function hxhost knows"},
     };

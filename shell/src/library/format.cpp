@@ -36,7 +36,6 @@ struct Element {
     bool exact = false;
     bool negative = false;
     std::uint64_t magnitude = 0;
-    bool isChar = false;
 };
 
 template <class T>
@@ -68,12 +67,7 @@ Element readElement(const Array& a, std::size_t i) {
         case hxUINT32_CLASS: return elementOf<std::uint32_t>(a, i);
         case hxINT64_CLASS: return elementOf<std::int64_t>(a, i);
         case hxUINT64_CLASS: return elementOf<std::uint64_t>(a, i);
-        case hxLOGICAL_CLASS: return elementOf<std::uint8_t>(a, i);
-        default: {
-            Element e = elementOf<std::uint8_t>(a, i);
-            e.isChar = true;
-            return e;
-        }
+        default: return elementOf<std::uint8_t>(a, i);  // logical, char
     }
 }
 
@@ -152,9 +146,13 @@ void readEscape(const std::string& format, std::size_t& i, std::string& out) {
     ++i;
 }
 
+[[noreturn]] void refuseLength(Pos pos, const std::string& what, Budget& budget) {
+    refuse(pos, what + " would make a text longer than --max-elements (" + std::to_string(budget.maxElements()) + ")");
+}
+
 // A width or precision, held to the text limit.
 int checkedCount(std::uint64_t n, Budget& budget, Pos pos, const std::string& what) {
-    if (n > budget.maxElements()) budget.reserve(budget.maxElements() + 1, pos, what);
+    if (n > budget.maxElements()) refuseLength(pos, what, budget);
     if (n > kLargestCount) refuse(pos, what + "'s width or precision " + std::to_string(n) + " is too large");
     return static_cast<int>(n);
 }
@@ -247,8 +245,8 @@ public:
 
 private:
     void room(std::size_t more) {
-        if (more > budget_.maxElements() - out_.size() || out_.size() > budget_.maxElements())
-            budget_.reserve(budget_.maxElements() + 1, pos_, what_);  // refuses, naming the limit
+        if (out_.size() > budget_.maxElements() || more > budget_.maxElements() - out_.size())
+            refuseLength(pos_, what_, budget_);
     }
     Budget& budget_;
     Pos pos_;
@@ -257,7 +255,9 @@ private:
 };
 
 std::string specOf(const Piece& p, int width, int precision, const char* length, char conversion) {
-    std::string s = "%" + p.flags;
+    std::string s = "%";
+    for (char f : p.flags)
+        if (f != '#' || std::strchr("oxXeEfFgG", conversion) != nullptr) s += f;  // C leaves '#' undefined elsewhere
     if (width >= 0) s += std::to_string(width);
     if (precision >= 0) s += "." + std::to_string(precision);
     return s + length + conversion;
@@ -292,10 +292,6 @@ void writeNumber(Writer& w, const Piece& p, int width, int precision, const Elem
             w.printf(specOf(p, width, precision, "ll", isSigned ? 'u' : conv), static_cast<unsigned long long>(m));
             return;
         }
-        if (!e.exact && isSigned && std::isfinite(x) && std::floor(x) == x) {  // past 64 bits, still whole
-            w.printf(specOf(p, width, 0, "", 'f'), x);
-            return;
-        }
     } else {
         w.printf(specOf(p, width, precision, "", conv), x);
         return;
@@ -320,6 +316,7 @@ std::string formatArgument(const Value& v, Pos pos, const std::string& what) {
     const Dims d = a.dims();
     if (a.storedClassId() != hxCHAR_CLASS || (a.numberOfElements() != 0 && (d.size() != 2 || d[0] != 1)))
         refuse(pos, what + "'s format must be a text such as '%d\\n'");
+    if (a.numberOfElements() == 0) return "";
     return std::string(const_cast<Array&>(a).real<char>(), a.numberOfElements());
 }
 

@@ -12,8 +12,8 @@
 //   any other conversion, one character's code. A number met by %s or %c
 //   gives the character of that code when it is a whole number from 0 to
 //   255, else it is shown as %e would.
-// - %d %i %u %x %o with a value that is not a whole number (or a negative
-//   one, for %u %x %o) show it as %e would, with the same flags, width and
+// - %d %i %u %x %o with a value that is not a whole number that 64 bits
+//   hold (or a negative one, for %u %x %o) show it as %e would, with the same flags, width and
 //   precision. NaN and Inf are shown as "NaN", "Inf" and "-Inf" by every
 //   numeric conversion, padded to the width.
 // - Complex arguments give their real parts. Logical ones are 0 and 1.

@@ -173,13 +173,14 @@ void callUnary(FunctionCall& c) {
 // mod takes the divisor's sign and rem the dividend's; mod(x, 0) is x and
 // rem(x, 0) is NaN (0 in an integer class, as NaN converts); an infinite
 // dividend gives NaN and rem(x, Inf) is x. mod(-5, Inf) is Inf: the shift
-// by the divisor that gives the divisor's sign.
+// by the divisor that gives the divisor's sign. A zero result is +0, as
+// x - n*y cancels to, not fmod's -0.
 double modOf(double x, double y, bool isMod) {
-    if (!isMod) return std::fmod(x, y);
-    if (y == 0) return x;
+    if (isMod && y == 0) return x;
     double r = std::fmod(x, y);
-    if (r != 0 && (r < 0) != (y < 0)) r += y;
-    return r == y && std::isfinite(y) ? 0 : r;  // a shift that rounds onto y
+    if (isMod && r != 0 && (r < 0) != (y < 0)) r += y;
+    if (r == 0 || (r == y && std::isfinite(y))) return 0;  // or a shift that rounds onto y
+    return r;
 }
 
 template <class T>

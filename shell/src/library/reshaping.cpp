@@ -2,7 +2,6 @@
 // vertcat, num2cell, cell2mat. Elements move as they are, in their own
 // class; concatenation goes through the class rules of [ ].
 #include <cmath>
-#include <cstring>
 
 #include "library/builders.h"
 #include "values/classes.h"
@@ -13,42 +12,16 @@ namespace {
 
 std::size_t sizeAt(const Dims& d, std::size_t k) { return k < d.size() ? d[k] : 1; }
 
-// What moves elements: numeric, logical and char arrays stored full, and cells.
-const Array& movable(FunctionCall& c, std::size_t arg) {
-    const Array& a = *c.args[arg].array;
-    if (a.isSparse()) refuse(c.argPos[arg], c.name + "(...) does not take sparse arrays in hxhost");
-    if (!isPlainArray(a) && a.storedClassId() != hxCELL_CLASS)
-        refuse(c.argPos[arg], c.name + "(...) takes numeric, logical, char or cell arrays, not " +
-                                  excerpt(a.className()));
-    return a;
+const Array& movable(FunctionCall& c) {
+    requireShapeable(*c.args[0].array, c.argPos[0], c.name);
+    return *c.args[0].array;
 }
 
-// An empty array of a's class, complexity and kind, of these dims.
-ArrayPtr likeArray(const Array& a, const Dims& dims, std::size_t count, Pos pos) {
-    const hxClassID cls = a.storedClassId();
-    if (cls == hxCELL_CLASS) return newCell(dims, pos);
-    if (cls == hxLOGICAL_CLASS) return newLogical(dims, pos);
-    if (cls == hxCHAR_CLASS) return newChars(dims, std::string(count, ' '), pos);
-    return newNumeric(cls, dims, a.isComplex(), pos);
-}
-
-// Element from of a into element to of out, an array like a; cell entries
-// are copies, counted.
-void moveElement(const Array& a, std::size_t from, Array& out, std::size_t to, FunctionCall& c) {
-    if (a.storedClassId() == hxCELL_CLASS) {
-        if (const Array* e = a.cellEntry(from)) {
-            c.budget.spend(deepCount(*e), c.pos);
-            out.setCell(to, e->clone());
-        }
-        return;
-    }
-    Array& in = const_cast<Array&>(a);  // reading only; the store has no const accessors
-    const std::size_t size = a.elementSize();
-    std::memcpy(static_cast<char*>(out.realData()) + to * size, static_cast<const char*>(in.realData()) + from * size,
-                size);
-    if (a.isComplex())
-        std::memcpy(static_cast<char*>(out.imagData()) + to * size,
-                    static_cast<const char*>(in.imagData()) + from * size, size);
+// Element from of a into element to of out, cell entries counted as they are copied.
+void moveCounted(const Array& a, std::size_t from, Array& out, std::size_t to, FunctionCall& c) {
+    if (a.storedClassId() == hxCELL_CLASS && a.cellEntry(from) != nullptr)
+        c.budget.spend(deepCount(*a.cellEntry(from)), c.pos);
+    moveElement(a, from, out, to);
 }
 
 // A new array like a of these dims, element i taken from element source(i) of a.
@@ -56,8 +29,8 @@ template <class Source>
 Value rearranged(FunctionCall& c, const Array& a, const Dims& dims, Source source) {
     const std::size_t n = checkedCount(dims, c.pos);
     c.budget.reserve(n, c.pos, c.name + "(...)");
-    ArrayPtr out = likeArray(a, dims, n, c.pos);
-    for (std::size_t i = 0; i < n; ++i) moveElement(a, source(i), *out, i, c);
+    ArrayPtr out = sameKind(a, dims, c.pos);
+    for (std::size_t i = 0; i < n; ++i) moveCounted(a, source(i), *out, i, c);
     return valueOf(std::move(out));
 }
 
@@ -76,7 +49,7 @@ std::size_t flipDimension(FunctionCall& c, const Dims& d) {
 }
 
 void callFlip(FunctionCall& c) {
-    const Array& a = movable(c, 0);
+    const Array& a = movable(c);
     const Dims d = a.dims();
     if ((c.name == "fliplr" || c.name == "flipud") && d.size() != 2)
         refuse(c.argPos[0], c.name + "(...) takes a 2-D array, not " + dimsText(d) + "; use flip(A, DIM)");
@@ -113,7 +86,7 @@ std::vector<std::size_t> permutationOf(FunctionCall& c, std::size_t ndims) {
 }
 
 void callPermute(FunctionCall& c) {
-    const Array& a = movable(c, 0);
+    const Array& a = movable(c);
     const Dims d = a.dims();
     const std::vector<std::size_t> order = permutationOf(c, d.size());
     const std::size_t k = order.size();
@@ -138,7 +111,7 @@ void callPermute(FunctionCall& c) {
 
 // Singleton dimensions dropped; a 2-D array stays as it is.
 void callSqueeze(FunctionCall& c) {
-    const Array& a = movable(c, 0);
+    const Array& a = movable(c);
     Dims d = a.dims();
     if (d.size() > 2) {
         Dims kept;
@@ -155,14 +128,14 @@ void callConcatenation(FunctionCall& c) {
 
 // Each element alone in a slot: a 1-by-1 of its class, or of a cell.
 void callNum2cell(FunctionCall& c) {
-    const Array& a = movable(c, 0);
+    const Array& a = movable(c);
     const std::size_t n = a.numberOfElements();
     c.budget.reserve(n, c.pos, "num2cell(...)");
     ArrayPtr out = newCell(a.dims(), c.pos);
     for (std::size_t i = 0; i < n; ++i) {
         c.budget.spend(1, c.pos);
-        ArrayPtr one = likeArray(a, Dims{1, 1}, 1, c.pos);
-        moveElement(a, i, *one, 0, c);
+        ArrayPtr one = sameKind(a, Dims{1, 1}, c.pos);
+        moveCounted(a, i, *one, 0, c);
         out->setCell(i, std::move(one));
     }
     c.out.push_back(valueOf(std::move(out)));

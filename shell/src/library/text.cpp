@@ -65,11 +65,13 @@ std::string elementText(const Array& a, std::size_t i, const std::vector<double>
     return s + (part[0] == '-' || part[0] == '+' ? "" : "+") + part + "i";
 }
 
+// Whole numbers that 64 bits hold are written as integers; others, past
+// that too, with significant digits.
 bool allWhole(const Array& a, const std::vector<double>& re, const std::vector<double>& im) {
     if (isIntegerClass(a.storedClassId()) || a.storedClassId() == hxLOGICAL_CLASS) return !a.isComplex();
     for (std::size_t i = 0; i < re.size(); ++i)
         for (double x : {re[i], a.isComplex() ? im[i] : 0.0})
-            if (std::isfinite(x) && std::floor(x) != x) return false;
+            if (std::isfinite(x) && (std::floor(x) != x || std::fabs(x) >= 0x1p64)) return false;
     return true;
 }
 
@@ -155,7 +157,7 @@ void fnNum2str(FunctionCall& call) {
     const std::vector<double> im = toDoubles(a, true);
     NumberStyle style{allWhole(a, re, im), defaultDigits(re, im)};
     if (call.args.size() == 2) style = NumberStyle{false, digitsArgument(call, 1, 32)};
-    call.out.push_back(a.numberOfElements() == 0 ? textValue("", call) : columns(a, style, call));
+    call.out.push_back(a.numberOfElements() == 0 ? charRows({}, call) : columns(a, style, call));
 }
 
 void fnInt2str(FunctionCall& call) {
@@ -170,7 +172,9 @@ void fnInt2str(FunctionCall& call) {
         for (std::size_t i = 0; i < re.size(); ++i) storeElement(*rounded.array, i, false, std::round(re[i]));
         whole = rounded.array.get();
     }
-    call.out.push_back(a.numberOfElements() == 0 ? textValue("", call) : columns(*whole, {true, 0}, call));
+    const std::vector<double> re = toDoubles(*whole, false), im;
+    const NumberStyle style{allWhole(*whole, re, im), defaultDigits(re, im)};
+    call.out.push_back(a.numberOfElements() == 0 ? charRows({}, call) : columns(*whole, style, call));
 }
 
 std::string quoted(const std::string& s) {
@@ -185,7 +189,9 @@ void fnMat2str(FunctionCall& call) {
     const hxClassID cls = a.storedClassId();
     if (call.args.size() == 2 && call.args[1].array->storedClassId() == hxCHAR_CLASS)
         refuse(call.argPos[1], "mat2str(..., 'class') is not supported in hxhost; give a precision or nothing");
-    const NumberStyle style{isIntegerClass(cls), call.args.size() == 2 ? digitsArgument(call, 1, 32) : 15};
+    // Digits enough to read back: 15 for double, 7 for single.
+    const int digits = call.args.size() == 2 ? digitsArgument(call, 1, 32) : cls == hxSINGLE_CLASS ? 7 : 15;
+    const NumberStyle style{isIntegerClass(cls), digits};
     std::string s;
     if (a.numberOfElements() == 0) {
         s = cls == hxCHAR_CLASS && d[0] <= 1 ? "''" : "zeros(" + std::to_string(d[0]) + "," + std::to_string(d[1]) + ")";
@@ -206,8 +212,8 @@ void fnMat2str(FunctionCall& call) {
                 const std::size_t i = r + c * d[0];
                 if (c > 0) s += ' ';
                 s += cls == hxLOGICAL_CLASS ? (re[i] != 0 ? "true" : "false") : elementText(a, i, re, im, style);
+                if (s.size() > call.budget.maxElements()) call.budget.reserve(s.size(), call.pos, "mat2str(...)");
             }
-            if (s.size() > call.budget.maxElements()) call.budget.reserve(s.size(), call.pos, "mat2str(...)");
         }
         if (bracket) s = "[" + s + "]";
     }
@@ -263,6 +269,7 @@ const FunctionTable kTextFunctions{kText, sizeof kText / sizeof kText[0]};
 bool isChars(const Array& a) { return a.storedClassId() == hxCHAR_CLASS; }
 
 std::string charsOf(const Array& a) {
+    if (a.numberOfElements() == 0) return "";
     return std::string(const_cast<Array&>(a).real<char>(), a.numberOfElements());
 }
 

@@ -87,8 +87,7 @@ std::size_t heldCount(const Array& a) {
     return n;
 }
 
-ArrayPtr newStruct(const Dims& dims, std::vector<std::string> fields, Pos pos, Budget& budget) {
-    budget.reserve(checkedCount(dims, pos), pos, "the struct array");
+ArrayPtr newStruct(const Dims& dims, std::vector<std::string> fields, Pos pos) {
     try {
         return Array::structArray(dims, std::move(fields));
     } catch (const std::bad_alloc&) {
@@ -100,7 +99,8 @@ ArrayPtr newStruct(const Dims& dims, std::vector<std::string> fields, Pos pos, B
 void addField(ArrayPtr& s, const std::string& name, Pos pos, Budget& budget) {
     std::vector<std::string> names = fieldNamesOf(*s);
     names.push_back(name);
-    ArrayPtr grown = newStruct(s->dims(), std::move(names), pos, budget);
+    budget.reserve(s->numberOfElements(), pos, "the struct array");
+    ArrayPtr grown = newStruct(s->dims(), std::move(names), pos);
     const std::size_t fields = s->fieldCount();
     for (std::size_t i = 0; i < s->numberOfElements(); ++i)
         for (std::size_t f = 0; f < fields; ++f) grown->setField(i, f, s->takeField(i, f));
@@ -133,7 +133,10 @@ Value fieldOf(const Array& s, const std::string& field, Pos pos, Budget& budget)
 
 void assignField(ArrayPtr& target, const std::string& field, Value rhs, Pos pos, Budget& budget) {
     checkFieldName(field, pos);
-    if (!target || isEmptyDouble(*target)) target = newStruct(Dims{1, 1}, {}, pos, budget);
+    if (!target || isEmptyDouble(*target)) {
+        budget.reserve(1, pos, "the struct");
+        target = newStruct(Dims{1, 1}, {}, pos);
+    }
     if (!isStruct(*target)) refuseNotStruct(*target, pos, "." + field + " = ...");
     if (target->numberOfElements() != 1)
         refuse(pos, "." + field + " = ... sets a field of one struct, and this is a " + dimsText(target->dims()) +

@@ -22,8 +22,9 @@ bool sameFields(const Array& a, const Array& b);
 std::string nearestField(const Array& s, const std::string& name);
 // Elements of a and of everything its cells and fields hold.
 std::size_t heldCount(const Array& a);
-// A struct array of these dims and fields, every slot empty, counted.
-ArrayPtr newStruct(const Dims& dims, std::vector<std::string> fields, Pos pos, Budget& budget);
+// A struct array of these dims and fields, every slot empty, as newCell
+// makes cells: counted by the caller.
+ArrayPtr newStruct(const Dims& dims, std::vector<std::string> fields, Pos pos);
 // s with the field name added to every element (empty); an object around
 // a struct stays one.
 void addField(ArrayPtr& s, const std::string& name, Pos pos, Budget& budget);
