@@ -62,7 +62,7 @@ ArrayPtr errorObject(const RunError& e, Pos pos, Budget& budget) {
     ArrayPtr s;
     assignField(s, "identifier", textValue(e.identifier, pos, budget), pos, budget);
     assignField(s, "message", textValue(e.message, pos, budget), pos, budget);
-    ArrayPtr stack = newStruct(Dims{0, 1}, {"name", "line"}, pos, budget);
+    ArrayPtr stack = newStruct(Dims{0, 1}, {"name", "line"}, pos);
     for (std::size_t k = 0; k < e.stack.size(); ++k) {
         ArrayPtr frame;
         assignField(frame, "name", textValue(e.stack[k].name, pos, budget), pos, budget);

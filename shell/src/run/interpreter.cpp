@@ -173,7 +173,17 @@ std::size_t Interpreter::beginFile(const std::string& path, const std::vector<st
 }
 
 bool Interpreter::feedLine(std::string_view line, std::size_t lineNumber, const EventSink& sink) {
-    const GroupScanner::Verdict v = state_->scanner.feed(line, lineNumber);
+    GroupScanner::Verdict v;
+    try {
+        v = state_->scanner.feed(line, lineNumber);
+    } catch (const Refusal& r) {
+        // The scanner's lexer met what the parser would refuse: the group
+        // ends here, refused.
+        const std::size_t first = state_->pending.empty() ? lineNumber : state_->scanner.lineNumbers().front();
+        state_->pending.clear();
+        state_->scanner = GroupScanner();
+        return sink(refusedEvent(first, r));
+    }
     if (v == GroupScanner::Verdict::Skipped) return true;
     state_->pending.emplace_back(line);
     if (v == GroupScanner::Verdict::More) return true;
