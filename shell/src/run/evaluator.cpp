@@ -20,6 +20,48 @@ std::size_t deepCount(const Array& a) {
     return n;
 }
 
+namespace {
+
+bool isRealDoubleScalar(const Array& a) {
+    return a.storedClassId() == hxDOUBLE_CLASS && a.numberOfElements() == 1 && !a.isComplex() && !a.isSparse();
+}
+
+// Two real double scalars, as a loop's counters and sums mostly are:
+// computed at once, with no element vectors between.
+bool scalarOperator(Op op, const Array& a, const Array& b, Pos pos, Budget& budget, Value* out) {
+    if (!isRealDoubleScalar(a) || !isRealDoubleScalar(b)) return false;
+    const double x = const_cast<Array&>(a).real<double>()[0];
+    const double y = const_cast<Array&>(b).real<double>()[0];
+    double r = 0;
+    int truth = -1;
+    switch (op) {
+        case Op::Plus: r = x + y; break;
+        case Op::Minus: r = x - y; break;
+        case Op::Times:
+        case Op::ElTimes: r = x * y; break;
+        case Op::Divide:
+        case Op::ElDivide: r = x / y; break;
+        case Op::Lt: truth = x < y; break;
+        case Op::Le: truth = x <= y; break;
+        case Op::Gt: truth = x > y; break;
+        case Op::Ge: truth = x >= y; break;
+        case Op::Eq: truth = x == y; break;
+        case Op::Ne: truth = x != y; break;
+        default: return false;
+    }
+    budget.reserve(1, pos, "the result");
+    if (truth >= 0) {
+        *out = valueOf(newLogical(Dims{1, 1}, pos));
+        out->array->real<hxLogical>()[0] = static_cast<hxLogical>(truth);
+    } else {
+        *out = valueOf(newNumeric(hxDOUBLE_CLASS, Dims{1, 1}, false, pos));
+        out->array->real<double>()[0] = r;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Evaluator::isCallOf(std::uint32_t node, const char* fn) {
     const Node& n = tree_.node(node);
     const Node* target = &n;
@@ -77,9 +119,15 @@ Value Evaluator::eval(std::uint32_t node) {
                 v.array->real<hxLogical>()[0] = result ? 1 : 0;
                 return v;
             }
-            Value a = eval(tree_.kid(n, 0));
-            Value b = eval(tree_.kid(n, 1));
-            return binaryOperator(n.op, std::move(a), std::move(b), n.pos, budget_);
+            Value heldA, heldB;
+            const Array& a = peek(tree_.kid(n, 0), heldA);
+            const Array& b = peek(tree_.kid(n, 1), heldB);
+            Value fast;
+            if (heldA.exactReal.empty() && heldB.exactReal.empty() && scalarOperator(n.op, a, b, n.pos, budget_, &fast))
+                return fast;
+            Value va = heldA.array ? std::move(heldA) : copyOf(a, n.pos, budget_);
+            Value vb = heldB.array ? std::move(heldB) : copyOf(b, n.pos, budget_);
+            return binaryOperator(n.op, std::move(va), std::move(vb), n.pos, budget_);
         }
         case NodeKind::Range: {
             std::vector<Value> parts;
