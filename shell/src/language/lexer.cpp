@@ -114,8 +114,8 @@ bool endsValue(Tok t) {
 }
 
 Lexer::Lexer(const std::vector<std::string_view>& lines, const std::vector<std::size_t>& numbers,
-             const LineState* from)
-    : lines_(lines), numbers_(numbers) {
+             const LineState* from, bool lenient)
+    : lines_(lines), numbers_(numbers), lenient_(lenient) {
     if (from != nullptr) {
         open_ = from->open;
         valueBefore_ = from->valueBefore;

@@ -85,6 +85,8 @@ bool Interpreter::State::run(const Tree& tree, const Statement& s, std::size_t l
             for (const std::string& name : s.names) variables.erase(name);
             return true;
         case Statement::Kind::Assign: {
+            if (s.targets.size() != 1 || tree.node(s.targets.front()).kind != NodeKind::Name)
+                refuse(s.pos, "assignment into parts is not supported yet");
             const std::string& name = tree.text(tree.node(s.targets.front()));
             for (const char* fn : {"argvet", "disp"})
                 if (ev.isCallOf(s.expr, fn))
