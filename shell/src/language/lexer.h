@@ -91,8 +91,13 @@ public:
 private:
     Token scan();
     void skipBlanks();
-    bool atLineEnd() const;
-    char peekChar(std::size_t ahead = 0) const;
+    // Inline: the lexer asks these of every character.
+    bool atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
+    char peekChar(std::size_t ahead = 0) const {
+        if (line_ >= lines_.size()) return '\0';
+        const std::string_view s = lines_[line_];
+        return at_ + ahead < s.size() ? s[at_ + ahead] : '\0';
+    }
     Pos here() const;
     void readNumber(Token* t);
     void readText(Token* t);
