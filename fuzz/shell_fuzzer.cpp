@@ -5,7 +5,9 @@
 // the JSON line the shell would print is clean UTF-8 without raw control
 // bytes; and a call that was understood runs through the plug-in under the
 // rules of call_rules.h. The same bytes also go through the whole shell as
-// a call file.
+// a call file, and through the group scanner and the parser alone: every
+// group the scanner ends parses or is refused inside its own lines, and
+// each anonymous function's source reads back alone as the same lambda.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "call_rules.h"
+#include "language/parser.h"
 #include "run/interpreter.h"
 #include "values/value.h"
 #include "driver/shell.h"
@@ -54,6 +57,76 @@ void requireRefusal(const std::string& data, const std::vector<std::string>& lin
     for (const char* internal : {"std::", "bad_alloc", "vector::", "basic_string"})
         if (e.reason.find(internal) != std::string::npos && data.find(internal) == std::string::npos)
             broken(data, "a library's words in a refusal: " + e.reason);
+}
+
+// The same shape under two nodes: kinds, operators, payloads and kids.
+bool sameTree(const hxshell::Tree& a, std::uint32_t i, const hxshell::Tree& b, std::uint32_t j) {
+    const hxshell::Node& x = a.node(i);
+    const hxshell::Node& y = b.node(j);
+    if (x.kind != y.kind || x.op != y.op || x.count != y.count) return false;
+    switch (x.kind) {
+        case hxshell::NodeKind::Number:
+            if (a.value(x) != b.value(y) && !(a.value(x) != a.value(x) && b.value(y) != b.value(y))) return false;
+            break;
+        case hxshell::NodeKind::Text:
+        case hxshell::NodeKind::Name:
+        case hxshell::NodeKind::Handle:
+            if (a.text(x) != b.text(y)) return false;
+            break;
+        default: break;
+    }
+    for (std::uint32_t k = 0; k < x.count; ++k)
+        if (!sameTree(a, a.kid(x, k), b, b.kid(y, k))) return false;
+    return true;
+}
+
+void requireLambdasReadBack(const std::string& data, const hxshell::Tree& tree) {
+    for (std::uint32_t i = 0; i < tree.nodes.size(); ++i) {
+        const hxshell::Node& n = tree.node(i);
+        if (n.kind != hxshell::NodeKind::Lambda) continue;
+        const std::string& source = tree.text(tree.node(tree.kid(n, 0)));
+        hxshell::Tree alone;
+        try {
+            alone = hxshell::parseLines({source}, 1, kMaxElements);
+        } catch (const hxshell::Refusal& r) {
+            broken(data, "the lambda " + source + " does not read back: " + r.reason);
+        }
+        const bool one = alone.top.size() == 1 && alone.functions.empty() &&
+                         alone.statements[alone.top[0]].kind == hxshell::Statement::Kind::Expression;
+        if (!one || !sameTree(tree, i, alone, alone.statements[alone.top[0]].expr))
+            broken(data, "the lambda " + source + " reads back as something else");
+    }
+}
+
+// Each group the scanner ends, parsed alone: a tree, or a refusal inside
+// the group's own lines.
+void scanAndParse(const std::string& data, const std::vector<std::string>& lines) {
+    hxshell::GroupScanner scanner;
+    std::vector<std::string> group;
+    auto parse = [&] {
+        const std::vector<std::size_t>& numbers = scanner.lineNumbers();
+        if (numbers.size() != group.size()) broken(data, "the scanner's line numbers do not match its lines");
+        try {
+            requireLambdasReadBack(data, hxshell::parseLines(group, numbers, kMaxElements));
+        } catch (const hxshell::Refusal& r) {
+            if (r.pos.line < numbers.front() || r.pos.line > numbers.back())
+                broken(data, "a group's refusal points outside it, at line " + std::to_string(r.pos.line));
+            hxshell::Event e;
+            e.line = numbers.front();
+            e.refusedLine = r.pos.line;
+            e.column = r.pos.column;
+            e.reason = r.reason;
+            requireRefusal(data, lines, e);
+        }
+        group.clear();
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const hxshell::GroupScanner::Verdict v = scanner.feed(lines[i], i + 1);
+        if (v == hxshell::GroupScanner::Verdict::Skipped) continue;
+        group.push_back(lines[i]);
+        if (v == hxshell::GroupScanner::Verdict::Complete) parse();
+    }
+    if (!group.empty()) parse();
 }
 
 // Elements of a and of every array inside it; each within the limit.
@@ -118,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     runAsFile(text);
     const std::vector<std::string> lines = splitLines(text);
+    scanAndParse(text, lines);
     hxshell::Limits limits;
     limits.maxElements = kMaxElements;
     hxshell::Interpreter interpreter(limits);

@@ -85,6 +85,7 @@ TEST(BlockParser, ScannerEndsGroupsWhereTheirBlocksEnd) {
         {"if x\n  y = (end\nend", "MMC"},  // an unclosed '(' ends its line
         {"if x\n  y = 'it''s end\nend", "MMC"},
         {"if x\n  y = 1x end\n", "MC"},   // a bad number does not hide the end
+        {"if x\n'unclosed end", "MM"},  // an unclosed text, even first, runs to the line's end
         {"if x ...\n  , y = 1, end", "MC"},
         {"try\n  x\ncatch err\n  y\nend", "MMMMC"},
         {"switch x\n  case 1\n    y\n  otherwise\n    z\nend", "MMMMMC"},

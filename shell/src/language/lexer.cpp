@@ -53,8 +53,6 @@ const Operator kOperators[] = {
     {"@", Tok::At},
 };
 
-const char* const kKeywords[] = {"if",     "elseif", "else", "end",   "for",      "while",    "switch",   "case",
-                                 "otherwise", "try", "catch", "function", "break", "continue", "return"};
 // Only these take command syntax, and only as commands users write so;
 // anything else after a name is read as an expression.
 const char* const kCommands[] = {"warning", "format", "close", "more", "clc"};
@@ -87,10 +85,18 @@ void readExactly(std::string digits, long long scale, NumberLiteral* n) {
 
 }  // namespace
 
+// By length first: the lexer asks it of every name it hands out.
 bool isKeyword(std::string_view name) {
-    for (const char* k : kKeywords)
-        if (name == k) return true;
-    return false;
+    switch (name.size()) {
+        case 2: return name == "if";
+        case 3: return name == "end" || name == "for" || name == "try";
+        case 4: return name == "else" || name == "case";
+        case 5: return name == "while" || name == "catch" || name == "break";
+        case 6: return name == "elseif" || name == "switch" || name == "return";
+        case 8: return name == "function" || name == "continue";
+        case 9: return name == "otherwise";
+        default: return false;
+    }
 }
 
 bool isCommandName(std::string_view name) {
@@ -114,8 +120,8 @@ bool endsValue(Tok t) {
 }
 
 Lexer::Lexer(const std::vector<std::string_view>& lines, const std::vector<std::size_t>& numbers,
-             const LineState* from)
-    : lines_(lines), numbers_(numbers) {
+             const LineState* from, bool lenient)
+    : lines_(lines), numbers_(numbers), lenient_(lenient) {
     if (from != nullptr) {
         open_ = from->open;
         valueBefore_ = from->valueBefore;
@@ -141,14 +147,6 @@ void Lexer::advance() {
         current_ = scan();
     }
 }
-
-char Lexer::peekChar(std::size_t ahead) const {
-    if (line_ >= lines_.size()) return '\0';
-    const std::string_view s = lines_[line_];
-    return at_ + ahead < s.size() ? s[at_ + ahead] : '\0';
-}
-
-bool Lexer::atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
 
 void Lexer::fault(Pos pos, std::string reason) const {
     if (!lenient_) refuse(pos, std::move(reason));
@@ -183,8 +181,9 @@ void Lexer::skipBlanks() {
 Token Lexer::scan() {
     skipBlanks();
     Token t;
-    t.pos = here();
-    t.end = t.pos;
+    const Pos begin = here();
+    t.pos = begin;
+    t.end = begin;
     if (atLineEnd()) {
         if (continues_ || line_ + 1 >= lines_.size()) return t;  // Tok::End
         // A line's end ends its statement, and whatever it left open.

@@ -59,13 +59,11 @@ class Lexer {
 public:
     // lines: the physical lines of the group; numbers: the line number of
     // each. Both must outlive the lexer. from: the state a "..." on the line
-    // before left, for a lexer that starts mid-statement.
+    // before left, for a lexer that starts mid-statement. A lenient lexer
+    // never refuses: a bad number or an unclosed text ends as a token all
+    // the same, for reading a line only to count its blocks.
     Lexer(const std::vector<std::string_view>& lines, const std::vector<std::size_t>& numbers,
-          const LineState* from = nullptr);
-
-    // A lenient lexer never refuses: a bad number or an unclosed text ends
-    // as a token all the same, for reading a line only to count its blocks.
-    void beLenient() { lenient_ = true; }
+          const LineState* from = nullptr, bool lenient = false);
 
     const Token& current() const { return current_; }
     const Token& lookahead();  // the token after current
@@ -93,8 +91,13 @@ public:
 private:
     Token scan();
     void skipBlanks();
-    bool atLineEnd() const;
-    char peekChar(std::size_t ahead = 0) const;
+    // Inline: the lexer asks these of every character.
+    bool atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
+    char peekChar(std::size_t ahead = 0) const {
+        if (line_ >= lines_.size()) return '\0';
+        const std::string_view s = lines_[line_];
+        return at_ + ahead < s.size() ? s[at_ + ahead] : '\0';
+    }
     Pos here() const;
     void readNumber(Token* t);
     void readText(Token* t);

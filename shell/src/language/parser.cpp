@@ -132,17 +132,20 @@ std::uint32_t Parser::postfix() {
     for (;;) {
         const Tok t = cur().kind;
         const Pos at = cur().pos;
-        const NodeKind target = tree_.nodes[e].kind;
-        const bool part = target == NodeKind::Name || target == NodeKind::CellIndex || target == NodeKind::Field ||
-                          target == NodeKind::DynField;
+        auto part = [&] {
+            const NodeKind target = tree_.nodes[e].kind;
+            return target == NodeKind::Name || target == NodeKind::CellIndex || target == NodeKind::Field ||
+                   target == NodeKind::DynField;
+        };
         if (t == Tok::LParen || t == Tok::LBrace) {
-            if (!part) refuse(at, "only a variable can be indexed, not a value in parentheses");
+            if (!part()) refuse(at, "only a variable can be indexed, not a value in parentheses");
             e = subscripts(e, t == Tok::LParen ? NodeKind::Index : NodeKind::CellIndex);
         } else if (t == Tok::Quote || t == Tok::DotQuote) {
             lex_.advance();
             e = add(NodeKind::Postfix, at, t == Tok::Quote ? Op::CTranspose : Op::Transpose, {e});
         } else if (t == Tok::Dot) {
-            if (!part && target != NodeKind::Index) refuse(at, "only a variable has fields, not a value in parentheses");
+            if (!part() && tree_.nodes[e].kind != NodeKind::Index)
+                refuse(at, "only a variable has fields, not a value in parentheses");
             e = field(e);
         } else {
             return e;

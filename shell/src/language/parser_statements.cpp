@@ -36,6 +36,7 @@ bool takes(const char* block, std::string_view word) {
 }  // namespace
 
 bool isForeignEnd(std::string_view name) {
+    if (name.size() <= 3 || name.substr(0, 3) != "end") return false;
     for (const char* k : kForeignEnds)
         if (name == k) return true;
     return false;

@@ -36,8 +36,7 @@ GroupScanner::Verdict GroupScanner::feed(std::string_view line, std::size_t line
 
     const std::vector<std::string_view> lines{line};
     const std::vector<std::size_t> numbers{lineNumber};
-    Lexer lex(lines, numbers, state_.continued ? &state_.lexer : nullptr);
-    lex.beLenient();
+    Lexer lex(lines, numbers, state_.continued ? &state_.lexer : nullptr, true);
     bool start = !state_.continued || state_.statementStart;
     bool afterDot = false;  // a name after '.' is a field's
     for (;;) {

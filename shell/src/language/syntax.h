@@ -31,14 +31,15 @@ enum class NodeKind : std::uint8_t {
     Range,     // two kids (a:b) or three (a:s:b)
     Postfix,   // op: a transpose; one kid
     Paren,     // ( ); one kid
-    Field,     // x.name: kids are the target, then a Text node with the name
-    DynField,  // x.(expr): kids are the target, then the expression
+    Field,     // x.name: kids are the target, then a Text node with the name;
+               // it stands at the name
+    DynField,  // x.(expr): kids are the target, then the expression; it stands at the '('
     Handle,    // @name: first: index into texts
     Lambda,    // @(a, b) expr: kids are a Text node with the source as written
                // ("@(a, b) expr", continuations joined by a blank), a Name
                // node per parameter, then the body; the source alone parses
                // back to the same lambda
-    Tilde,     // ~ in an output list: an output that is not kept
+    Tilde,     // ~ in an output list: an output that is not kept (only as a target)
 };
 
 // The operators, as Unary, Binary and Postfix nodes hold them.
