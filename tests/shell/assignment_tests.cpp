@@ -420,6 +420,35 @@ TEST(StructArrays, BuiltAndAsked) {
     }
 }
 
+// ---- Through the language ----
+
+TEST(ThroughTheLanguage, AssignmentsAsUsersWriteThem) {
+    const struct {
+        const char* lines;
+        const char* value;  // of the last value shown
+    } cases[] = {
+        {"A = ones(3); A(2, 2) = -1", "[1 1 1; 1 -1 1; 1 1 1]"},
+        {"x = [1 2 3]; x(end + 1) = 6", "[1 2 3 6]"},
+        {"x = 1:4; x([1 3]) = []", "[2 4]"},
+        {"x = magic(3); x(x > 5) = 0", "[0 1 0; 3 5 0; 4 0 2]"},
+        {"q = int8([1 2 3]); q(2) = 300", "int8([1 127 3])"},
+        {"c = {}; c{2} = 'z'; c{2}", "'z'"},
+        {"s.a = 1; s.b.c = 'x'; s.b.c", "'x'"},
+        {"t = struct('a', {1, 2}); t(3).a = 7; t(3).a", "7"},
+        {"for k = 1:3, y(k) = k^2; end, y", "[1 4 9]"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.lines);
+        language_test::Built b = language_test::valueOf({tc.lines});
+        ASSERT_TRUE(b.array) << b.reason;
+        EXPECT_TRUE(b.array->sameAs(*built(tc.value)));
+    }
+    EXPECT_EQ(language_test::refusalOf("x = [1 2]; x(1e15) = 1"),
+              "column 14: index 1e+15 would grow the array past --max-elements (16777216)");
+    EXPECT_EQ(language_test::refusalOf("s = struct('alpha', 1); s.alpah"),
+              "column 27: there is no field 'alpah'; the nearest is 'alpha'");
+}
+
 // ---- Display ----
 
 TEST(Display, StructsAndHandles) {
