@@ -102,8 +102,9 @@ Landing land(const Array* target, const std::vector<Value>& subs, const std::vec
     const std::size_t given = rhs.numberOfElements();
     if (given != 1 && given != l.total) {
         if (k == 1)
-            refuse(pos, "the left side picks " + std::to_string(l.total) + " elements and the right side has " +
-                            std::to_string(given) + "; they must agree, or the right side be one element");
+            refuse(pos, "the left side picks " + std::to_string(l.total) + (l.total == 1 ? " element" : " elements") +
+                            " and the right side has " + std::to_string(given) +
+                            "; they must agree, or the right side be one element");
         refuse(pos, "the left side is " + dimsText(normalDims(l.counts)) + " and the right side " +
                         dimsText(rhs.dims()) + "; they must agree, or the right side be one element");
     }
@@ -236,8 +237,8 @@ ArrayPtr regrown(ArrayPtr& target, const Landing& l, const Result& r, const Arra
 }
 
 // owned: rhs's array, when its entries may be taken rather than copied.
-void assignLanded(ArrayPtr& target, const Landing& l, const Value& rhs, Array* owned, Pos pos, Budget& budget) {
-    const Result r = resultOf(target.get(), *rhs.array, pos);
+void assignLanded(ArrayPtr& target, const Landing& l, const Result& r, const Value& rhs, Array* owned, Pos pos,
+                  Budget& budget) {
     if (owned == nullptr) countCopies(*rhs.array, l, r.kind, pos, budget);
     const bool inPlace = target && !l.grows && !adopts(target.get()) &&
                          (r.kind != Kind::Plain || (r.cls == target->classId() && r.complex == target->isComplex()));
@@ -260,8 +261,10 @@ void assignLanded(ArrayPtr& target, const Landing& l, const Value& rhs, Array* o
 
 void assignParen(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos, const Value& rhs,
                  Pos pos, Budget& budget) {
+    // The classes first: a cell put into a number array is that, whatever the sizes.
+    const Result r = resultOf(target.get(), *rhs.array, pos);
     const Landing l = land(target.get(), subs, subPos, *rhs.array, pos, budget);
-    assignLanded(target, l, rhs, nullptr, pos, budget);
+    assignLanded(target, l, r, rhs, nullptr, pos, budget);
 }
 
 void assignBrace(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos, Value rhs,
@@ -272,10 +275,11 @@ void assignBrace(ArrayPtr& target, const std::vector<Value>& subs, const std::ve
     budget.reserve(1, pos, "the cell");
     Value holder = valueOf(newCell(Dims{1, 1}, pos));
     holder.array->setCell(0, std::move(rhs.array));
+    const Result r = resultOf(target.get(), *holder.array, pos);
     const Landing l = land(target.get(), subs, subPos, *holder.array, pos, budget);
     if (l.total != 1)
         refuse(pos, "x{i} = v puts in one entry, and these subscripts pick " + std::to_string(l.total));
-    assignLanded(target, l, holder, holder.array.get(), pos, budget);
+    assignLanded(target, l, r, holder, holder.array.get(), pos, budget);
 }
 
 void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos,
@@ -294,7 +298,8 @@ void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const 
         refuse(pos, "x(i)." + field + " = v sets one element's field, and these subscripts pick " +
                         std::to_string(l.total));
     // A grown array's new element is the one picked, so an empty one goes there.
-    if (l.grows || !target) assignLanded(target, l, element, element.array.get(), pos, budget);
+    if (l.grows || !target)
+        assignLanded(target, l, resultOf(target.get(), *element.array, pos), element, element.array.get(), pos, budget);
     std::size_t f = target->fieldIndex(field);
     if (f == target->fieldCount()) addField(target, field, pos, budget);
     std::size_t at = 0;
