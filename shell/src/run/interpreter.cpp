@@ -150,9 +150,21 @@ std::size_t Interpreter::beginFile(const std::string& path, const std::vector<st
     }
     std::shared_ptr<FunctionFile> file;
     if (start < lines.size()) {
-        const std::vector<std::string> rest(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.end());
+        // The functions' lines, without those the scanner skips ('#' lines).
+        std::vector<std::string> rest;
+        std::vector<std::size_t> numbers;
+        GroupScanner functions;
+        for (std::size_t i = start; i < lines.size(); ++i) {
+            try {
+                if (functions.feed(lines[i], i + 1) == GroupScanner::Verdict::Skipped) continue;
+            } catch (const Refusal&) {
+                // The parser gives the reason.
+            }
+            rest.push_back(lines[i]);
+            numbers.push_back(i + 1);
+        }
         try {
-            Tree tree = parseLines(rest, start + 1, state_->limits.maxElements);
+            Tree tree = parseLines(rest, numbers, state_->limits.maxElements);
             if (!tree.top.empty())
                 refuse(tree.statements[tree.top.front()].pos,
                        "a call file's statements come before its functions, not after them");

@@ -82,6 +82,28 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                     assignParen(part, subs, subPos, rhs, op.pos, budget_);
                 return;
             }
+            const Node& next = tree_.node(chain[k + 1]);
+            if ((next.kind == NodeKind::Field || next.kind == NodeKind::DynField) && (!part || isStruct(*part))) {
+                // s(k).f = v: one element's field, growing s as needed.
+                const std::string f = fieldName(next);
+                ArrayPtr field;
+                if (k + 2 < chain.size()) {
+                    if (part) {
+                        try {
+                            const Value element = indexArray(*part, subs, subPos, op.pos, budget_);
+                            if (element.array->numberOfElements() == 1 && hasField(*element.array, f))
+                                field = fieldOf(*element.array, f, next.pos, budget_).array;
+                        } catch (const Refusal&) {
+                            field = nullptr;
+                        }
+                    }
+                    assignInto(field, chain, k + 2, std::move(rhs), deletes);
+                } else {
+                    field = std::move(rhs.array);
+                }
+                assignElementField(part, subs, subPos, f, valueOf(std::move(field)), next.pos, budget_);
+                return;
+            }
             ArrayPtr child;
             if (part) {
                 // A part past the end does not exist yet: it is made.
