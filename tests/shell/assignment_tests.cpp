@@ -435,6 +435,8 @@ TEST(ThroughTheLanguage, AssignmentsAsUsersWriteThem) {
         {"c = {}; c{2} = 'z'; c{2}", "'z'"},
         {"s.a = 1; s.b.c = 'x'; s.b.c", "'x'"},
         {"t = struct('a', {1, 2}); t(3).a = 7; t(3).a", "7"},
+        {"s.a = 1; s.b = 2; s(2).a = 5; s(2).b", "[]"},
+        {"s.a = 1; s(3).c.d = 4; fieldnames(s)", "{'a'; 'c'}"},
         {"for k = 1:3, y(k) = k^2; end, y", "[1 4 9]"},
     };
     for (const auto& tc : cases) {
