@@ -390,6 +390,8 @@ TEST(StructArrays, BuiltAndAsked) {
         {"fieldnames(struct('a', 1, 'b', 2))", "{'a'; 'b'}"},
         {"fieldnames(rmfield(struct('a', 1, 'b', 2, 'c', 3), {'a', 'c'}))", "{'b'}"},
         {"isstruct(struct())", "true"},
+        {"[struct('a', 1, 'b', 2), struct('b', 3, 'a', 4)]", "struct('a', {1, 4}, 'b', {2, 3})"},
+        {"[struct('a', 1); []; struct('a', 2)]", "struct('a', {1; 2})"},
     };
     for (const auto& tc : values) {
         SCOPED_TRACE(tc.line);
@@ -408,6 +410,8 @@ TEST(StructArrays, BuiltAndAsked) {
         {"struct('a', {1, 2}, 'b', {1, 2, 3})",
          "column 26: struct(...) needs its cell values of one size, not 1-by-2 and 1-by-3"},
         {"fieldnames(5)", "column 12: fieldnames(...) takes a struct, not a 1-by-1 double"},
+        {"[struct('a', 1), 5]", "column 2: a struct is concatenated with [ ] only with structs, not a double"},
+        {"[struct('a', 1), struct('b', 1)]", "column 2: structs concatenated with [ ] need the same fields"},
         {"rmfield(struct('ab', 1), 'b')", "column 26: rmfield(...): there is no field 'b'; the nearest is 'ab'"},
         {"struct('a', 1:1000, 'b', {1, 2, 3, 4, 5})",
          "column 1: the arrays of this statement would hold more than 4000 elements in all (4 times --max-elements)"},
