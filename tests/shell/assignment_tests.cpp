@@ -140,6 +140,8 @@ TEST(AssignParen, Growth) {
         {"a new variable", "", {"2"}, "int8(4)", "int8([0 4])", ""},
         {"a new variable by row and column", "", {"2", "2"}, "1", "[0 0; 0 1]", ""},
         {"':' of an empty array takes the right side's size", "[]", {":", "3"}, "[1; 2]", "[0 0 1; 0 0 2]", ""},
+        {"':' of an empty array takes a row's length", "[]", {":", "1"}, "[1 2 3]", "[1; 2; 3]", ""},
+        {"two ':' of an empty array take both sizes", "[]", {":", ":"}, "ones(2, 3)", "ones(2, 3)", ""},
         {"char fills with char(0)", "'ab'", {"4"}, "'d'", "['ab' char(0) 'd']", ""},
         {"[] takes the class put in", "[]", {"2"}, "'a'", "[char(0) 'a']", ""},
         {"cells fill with empty slots", "{1}", {"3"}, "{2}", "{1, [], 2}", ""},

@@ -60,12 +60,15 @@ Landing land(const Array* target, const std::vector<Value>& subs, const std::vec
     if (k == 0) refuse(pos, "x() = v needs a subscript");
     Landing l;
     std::vector<std::size_t> extents;
+    // x(:, 3) = [1; 2] on an empty array: each ':' over nothing takes the
+    // next size of the right side that is not 1, or 1.
+    const Dims sizes = withoutSingletons(rhs.dims());
+    std::size_t taken = 0;
     for (std::size_t j = 0; j < k; ++j) {
         std::size_t extent = extentOf(d, n, j, k);
         std::size_t reach = extent;
         if (!subs[j].array) {
-            // x(:, 3) = [1; 2] on an empty array: ':' takes its size from the right side.
-            if (n == 0 && k > 1 && extent == 0) reach = rhs.numberOfElements() == 1 ? 1 : sizeAt(rhs.dims(), j);
+            if (n == 0 && k > 1 && extent == 0) reach = taken < sizes.size() ? sizes[taken++] : 1;
             l.picks.emplace_back();
             l.counts.push_back(reach);
         } else {
