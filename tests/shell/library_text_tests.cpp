@@ -132,6 +132,10 @@ TEST(LibraryText, ComparesAndChangesTexts) {
         {"isequal({1, 'a'}, {1, 'a'})", "true"},
         {"isequal({1}, {2})", "false"},
         {"isequal(1, {1})", "false"},
+        {"isequal(struct('a', 1, 'b', 'x'), struct('b', 'x', 'a', int8(1)))", "true"},  // fields in any order
+        {"isequal(struct('a', 1), struct('a', 2))", "false"},
+        {"isequal(struct('a', NaN), struct('a', NaN))", "false"},
+        {"isequal(struct('a', 1), struct('a', 1, 'b', 2))", "false"},
     });
 }
 
