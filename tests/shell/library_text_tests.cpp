@@ -209,6 +209,9 @@ TEST(LibraryReductions, FollowTheHostsClassesAndDimensions) {
         {"unique([1 2; 2 1])", "[1; 2]"},
         {"unique(int8([2 2]))", "int8(2)"},
         {"unique('abca')", "'abc'"},
+        {"sort({'b', 'a', 'B'})", "{'B', 'a', 'b'}"},                 // texts by their codes
+        {"sort({'b'; 'a'}, 'descend')", "{'b'; 'a'}"},
+        {"unique({'b'; 'a'; 'b'}, 'stable')", "{'b'; 'a'}"},
         {"diff([1 4 9 16])", "[3 5 7]"},
         {"diff([1 4 9 16], 2)", "[2 2]"},
         {"diff([1 4 9], 0)", "[1 4 9]"},
@@ -249,6 +252,8 @@ TEST(LibraryReductions, GiveTheirIndexOutputs) {
         {"unique", {"[3 1 3 2]", "'stable'"}, {"[3 1 2]", "[1; 2; 4]", "[1; 2; 1; 3]"}},
         {"find", {"[0 1; 1 1]"}, {"[2; 1; 2]", "[1; 2; 2]", "[1; 1; 1]"}},
         {"find", {"int8([0 5 7])"}, {"[1 1]", "[2 3]", "int8([5 7])"}},
+        {"sort", {"{'b', 'a', 'b'}"}, {"{'a', 'b', 'b'}", "[2 1 3]"}},
+        {"unique", {"{'b', 'a', 'b'}"}, {"{'a', 'b'}", "[2; 1]", "[2; 1; 2]"}},
     };
     for (const Outputs& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +317,9 @@ TEST(LibraryText, RefusesWhatItCannotDo) {
         {"x = max([1 2], 5, 2)", "must be [] with a dimension"},
         {"x = max(int8(1), int16(2))", "integers of two classes"},
         {"x = sort([1 2], 'up')", "'ascend' or 'descend'"},
-        {"x = sort({'b', 'a'})", "not cell"},
+        {"x = sort({'b', 1})", "takes a cell of texts (char rows) only"},
+        {"x = sort({'b', 'a'}, 2)", "takes a direction alone"},
+        {"x = unique({'a', 'b'; 'c', 'd'})", "takes a row or column of texts"},
         {"x = unique([1 2], 'rows')", "'sorted' or 'stable'"},
         {"x = find([1 2], 0)", "K must be a whole number"},
         {"x = find([1 2], 1, 'middle')", "'first' or 'last'"},
