@@ -316,6 +316,7 @@ TEST(LibraryText, RefusesWhatItCannotDo) {
         {"x = max([1 2], [1 2 3])", "arrays of one size"},
         {"x = max([1 2], 5, 2)", "must be [] with a dimension"},
         {"x = max(int8(1), int16(2))", "integers of two classes"},
+        {"x = max([1 NaN], 'omitnan')", "'omitnan') is not supported"},
         {"x = sort([1 2], 'up')", "'ascend' or 'descend'"},
         {"x = sort({'b', 1})", "takes a cell of texts (char rows) only"},
         {"x = sort({'b', 'a'}, 2)", "takes a direction alone"},
