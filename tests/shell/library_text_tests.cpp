@@ -276,7 +276,7 @@ TEST(LibraryText, FprintfPrintsInOrder) {
         language_test::run({"fprintf('%d|', [1 2]); fprintf(1, 'a\\n'); fprintf(2, '%s', 'b');"});
     std::vector<std::string> printed;
     for (const language_test::Report& r : reports)
-        if (r.kind == hxshell::Event::Kind::Show && r.name.empty()) printed.push_back(r.text);
+        if (r.kind == hxshell::Event::Kind::Print) printed.push_back(r.text);
     EXPECT_EQ(printed, (std::vector<std::string>{"1|2|", "a\n", "b"}));
 }
 

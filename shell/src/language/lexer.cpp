@@ -50,7 +50,14 @@ const Operator kOperators[] = {
     {"=", Tok::Assign},    {"(", Tok::LParen},   {")", Tok::RParen},         {"[", Tok::LBracket},
     {"]", Tok::RBracket},  {"{", Tok::LBrace},   {"}", Tok::RBrace},         {",", Tok::Comma},
     {";", Tok::Semicolon}, {":", Tok::Colon},    {".", Tok::Dot},             {"'", Tok::Quote},
+    {"@", Tok::At},
 };
+
+const char* const kKeywords[] = {"if",     "elseif", "else", "end",   "for",      "while",    "switch",   "case",
+                                 "otherwise", "try", "catch", "function", "break", "continue", "return"};
+// Only these take command syntax, and only as commands users write so;
+// anything else after a name is read as an expression.
+const char* const kCommands[] = {"warning", "format", "close", "more", "clc"};
 
 // The value digits x 10^scale, held exactly when it is whole and fits in
 // 64 bits.
@@ -79,6 +86,18 @@ void readExactly(std::string digits, long long scale, NumberLiteral* n) {
 }
 
 }  // namespace
+
+bool isKeyword(std::string_view name) {
+    for (const char* k : kKeywords)
+        if (name == k) return true;
+    return false;
+}
+
+bool isCommandName(std::string_view name) {
+    for (const char* command : kCommands)
+        if (name == command) return true;
+    return false;
+}
 
 bool endsValue(Tok t) {
     switch (t) {
@@ -114,6 +133,7 @@ const Token& Lexer::lookahead() {
 }
 
 void Lexer::advance() {
+    if (recording_ > 0) record(current_);
     if (hasAhead_) {
         current_ = std::move(ahead_);
         hasAhead_ = false;
@@ -130,8 +150,13 @@ char Lexer::peekChar(std::size_t ahead) const {
 
 bool Lexer::atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
 
+void Lexer::fault(Pos pos, std::string reason) const {
+    if (!lenient_) refuse(pos, std::move(reason));
+}
+
 Pos Lexer::here() const {
-    return Pos{static_cast<std::uint32_t>(numbers_[line_]), static_cast<std::uint32_t>(at_ + 1)};
+    const std::size_t number = line_ < numbers_.size() ? numbers_[line_] : 0;
+    return Pos{static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(at_ + 1)};
 }
 
 // Blanks, comments and continuations; a continuation counts as a blank.
@@ -159,14 +184,23 @@ Token Lexer::scan() {
     skipBlanks();
     Token t;
     t.pos = here();
+    t.end = t.pos;
     if (atLineEnd()) {
-        t.kind = Tok::End;
+        if (continues_ || line_ + 1 >= lines_.size()) return t;  // Tok::End
+        // A line's end ends its statement, and whatever it left open.
+        t.kind = Tok::Newline;
+        ++line_;
+        at_ = 0;
+        open_.clear();
+        valueBefore_ = false;
+        blankBefore_ = false;
+        lambdaNext_ = false;
         return t;
     }
     const char c = peekChar();
     const char next = peekChar(1);
     const bool startsValue = isDigit(c) || isLetter(c) || c == '\'' || c == '"' || c == '(' || c == '[' ||
-                             c == '{' || (c == '.' && isDigit(next)) ||
+                             c == '{' || c == '@' || (c == '.' && isDigit(next)) ||
                              ((c == '~' || c == '!') && next != '=') ||
                              ((c == '+' || c == '-') && !isBlank(next) && next != '\0');
     // Inside [ ] and { }, "1 -2" is two elements and "a (1)" too.
@@ -190,19 +224,84 @@ Token Lexer::scan() {
     } else {
         readOperator(&t);
     }
+    t.end = here();
+    bool parameters = false;  // t closes an anonymous function's parameters
     switch (t.kind) {
-        case Tok::LParen: open_.push_back('('); break;
+        case Tok::LParen: open_.push_back(lambdaNext_ ? 'a' : '('); break;
         case Tok::LBracket: open_.push_back('['); break;
         case Tok::LBrace: open_.push_back('{'); break;
         case Tok::RParen:
         case Tok::RBracket:
         case Tok::RBrace:
+            parameters = !open_.empty() && open_.back() == 'a';
             if (!open_.empty()) open_.pop_back();
             break;
         default: break;
     }
-    valueBefore_ = endsValue(t.kind);
+    lambdaNext_ = t.kind == Tok::At;
+    // After @(x) the body begins: "{@(x) x+1}" is one element and
+    // "@() 'a'" a text.
+    // A block's word ends no value either: "case 'on'" is a text. (end
+    // does: x(end)' transposes.)
+    valueBefore_ = endsValue(t.kind) && !parameters &&
+                   !(t.kind == Tok::Name && t.name != "end" && isKeyword(t.name));
     return t;
+}
+
+bool Lexer::atCommand() const {
+    if (hasAhead_ || current_.kind != Tok::Name || !isCommandName(current_.name) || atLineEnd()) return false;
+    const std::string_view s = lines_[line_];
+    std::size_t i = at_;
+    if (!isBlank(s[i])) return false;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    return i < s.size() && isLetter(s[i]);
+}
+
+std::vector<Token> Lexer::commandWords() {
+    std::vector<Token> words;
+    const std::string_view s = lines_[line_];
+    auto endsWord = [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '%'; };
+    for (;;) {
+        while (at_ < s.size() && isBlank(s[at_])) ++at_;
+        if (at_ >= s.size() || endsWord(s[at_])) break;
+        Token w;
+        w.pos = here();
+        if (s[at_] == '\'' || s[at_] == '"') {
+            readText(&w);
+        } else {
+            const std::size_t start = at_;
+            while (at_ < s.size() && !endsWord(s[at_])) ++at_;
+            w.kind = Tok::Text;
+            w.text = std::string(s.substr(start, at_ - start));
+        }
+        w.end = here();
+        words.push_back(std::move(w));
+    }
+    valueBefore_ = false;
+    blankBefore_ = false;
+    current_ = scan();
+    return words;
+}
+
+std::size_t Lexer::startRecording() {
+    ++recording_;
+    return record_.size();
+}
+
+std::string Lexer::recorded(std::size_t mark) {
+    std::string text = record_.substr(mark);
+    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    if (--recording_ == 0) record_.clear();
+    return text;
+}
+
+void Lexer::record(const Token& t) {
+    if (t.kind == Tok::End || t.kind == Tok::Newline || t.end.column == t.pos.column) return;
+    if (!record_.empty() && (t.pos.line != recordedEnd_.line || t.pos.column != recordedEnd_.column)) record_ += ' ';
+    const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), std::size_t{t.pos.line});
+    const std::string_view line = lines_[static_cast<std::size_t>(at - numbers_.begin())];
+    record_.append(line.substr(t.pos.column - 1, t.end.column - t.pos.column));
+    recordedEnd_ = t.end;
 }
 
 void Lexer::readOperator(Token* t) {
@@ -210,9 +309,12 @@ void Lexer::readOperator(Token* t) {
     for (const Operator& op : kOperators) {
         const std::string_view text(op.text);
         if (rest.substr(0, text.size()) == text) {
-            // A lone '.' that is no operator is a number without digits.
-            if (op.kind == Tok::Dot && !(rest.size() > 1 && isLetter(rest[1])))
-                refuse(here(), "bad number: no digits");
+            // A lone '.' that follows no value and is no field is a number
+            // without digits.
+            if (op.kind == Tok::Dot && !valueBefore_ && !(rest.size() > 1 && (isLetter(rest[1]) || rest[1] == '('))) {
+                fault(here(), "bad number: no digits");
+                break;
+            }
             at_ += text.size();
             t->kind = op.kind;
             return;
@@ -228,7 +330,7 @@ void Lexer::readText(Token* t) {
     const char quote = peekChar();
     ++at_;
     for (;;) {
-        if (atLineEnd()) refuse(t->pos, std::string("unclosed text: no closing ") + quote);
+        if (atLineEnd()) return fault(t->pos, std::string("unclosed text: no closing ") + quote);
         const char c = peekChar();
         ++at_;
         if (c == quote) {
@@ -253,6 +355,9 @@ void Lexer::readNumber(Token* t) {
         ++at_;
         while (isDigit(peekChar())) digits += s[at_++], ++fractionDigits;
     }
+    auto skipName = [&] {  // past a bad number, for a lenient lexer
+        while (!atLineEnd() && isNameChar(peekChar())) ++at_;
+    };
     auto badText = [&] {
         std::size_t end = at_;
         while (end < s.size() && (isNameChar(s[end]) || s[end] == '.')) ++end;
@@ -263,7 +368,10 @@ void Lexer::readNumber(Token* t) {
         ++at_;
         const bool negativeExponent = peekChar() == '-';
         if (peekChar() == '+' || peekChar() == '-') ++at_;
-        if (!isDigit(peekChar())) refuse(t->pos, "bad number '" + badText() + "': the exponent has no digits");
+        if (!isDigit(peekChar())) {
+            fault(t->pos, "bad number '" + badText() + "': the exponent has no digits");
+            return skipName();
+        }
         // Past a million the answer no longer changes: zero, a fraction or too large.
         while (isDigit(peekChar())) exponent = std::min(exponent * 10 + (s[at_++] - '0'), 1000000LL);
         if (negativeExponent) exponent = -exponent;
@@ -274,10 +382,13 @@ void Lexer::readNumber(Token* t) {
         t->number.imaginary = true;
         ++at_;
     }
-    if (isNameChar(peekChar()) || (peekChar() == '.' && isDigit(peekChar(1)))) refuse(t->pos, "bad number '" + badText() + "'");
+    if (isNameChar(peekChar()) || (peekChar() == '.' && isDigit(peekChar(1)))) {
+        fault(t->pos, "bad number '" + badText() + "'");
+        return skipName();
+    }
     const std::string written(s.substr(start, end - start));
     t->number.value = std::strtod(written.c_str(), nullptr);
-    if (std::isinf(t->number.value)) refuse(t->pos, "number " + excerpt(written) + " is too large for a double");
+    if (std::isinf(t->number.value)) fault(t->pos, "number " + excerpt(written) + " is too large for a double");
     readExactly(digits, exponent - static_cast<long long>(fractionDigits), &t->number);
 }
 
