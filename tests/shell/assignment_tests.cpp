@@ -428,9 +428,10 @@ TEST(Display, StructsAndHandles) {
         const char* shown;
     } cases[] = {
         {"s = struct('a', 1, 'bcd', 'x')", "s = \n\n  struct with fields:\n\n      a: 1\n    bcd: 'x'\n\n"},
-        {"s = struct('m', magic(3), 'c', {{1, 2}}, 'r', [1 2], 'h', 2.5, 'z', [], 'i', int8(4), 's', struct())",
+        {"s = struct('m', magic(3), 'c', {{1, 2}}, 'r', [1 2], 'h', 2.5, 'z', [], 'e', zeros(1, 0), 'i', int8(4), "
+         "'s', struct())",
          "s = \n\n  struct with fields:\n\n    m: [3\xC3\x97" "3 double]\n    c: {1\xC3\x97" "2 cell}\n    r: [1 2]\n"
-         "    h: 2.5000\n    z: []\n    i: 4\n    s: [1\xC3\x97" "1 struct]\n\n"},
+         "    h: 2.5000\n    z: []\n    e: [1\xC3\x97" "0 double]\n    i: 4\n    s: [1\xC3\x97" "1 struct]\n\n"},
         {"s = struct('a', {1, 2}, 'b', 0)", "s = \n\n  1\xC3\x97" "2 struct array with fields:\n\n    a\n    b\n\n"},
         {"s = struct('a', {})", "s = \n\n  0\xC3\x97" "0 empty struct array with fields:\n\n    a\n\n"},
         {"s = struct()", "s = \n\n  struct with no fields.\n\n"},

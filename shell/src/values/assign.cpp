@@ -26,10 +26,7 @@ Kind kindOf(const Array& a) {
 }
 
 // [] and a variable not made yet take the class of what is put in.
-bool adopts(const Array* target) {
-    return target == nullptr || (target->storedClassId() == hxDOUBLE_CLASS && !target->isSparse() &&
-                                 target->dims() == Dims{0, 0});
-}
+bool adopts(const Array* target) { return target == nullptr || isEmptyMatrix(*target); }
 
 // Where the subscripts of one assignment land in the target, grown.
 struct Landing {
