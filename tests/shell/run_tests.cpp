@@ -147,6 +147,12 @@ TEST(Running, AllVariablesTogetherAreBounded) {
     EXPECT_EQ(r.events[0].text,
               "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)");
     EXPECT_EQ(r.events[1].text, "1\n");
+    // What a cell's entries hold counts, as they change one by one.
+    const Outcome cells = runFile({"c = cell(1, 5); for k = 1:5, c{k} = zeros(1, 5); end", "c{1} = zeros(1, 10);",
+                                   "d = zeros(1, 6);", "c{1} = []; c{2} = {};", "d = zeros(1, 6); disp(numel(d))"},
+                                  limits);
+    EXPECT_EQ(texts(cells),
+              "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)|6\n|");
 }
 
 TEST(Running, ASinkThatStopsEndsEverythingRunning) {

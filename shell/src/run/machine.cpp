@@ -83,9 +83,7 @@ void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
     slot = std::move(value);
 }
 
-void Machine::changedVariable(const std::string& name, std::size_t before, Pos pos) {
-    ArrayPtr* slot = variable(name);
-    const std::size_t after = elementsOf(slot == nullptr ? nullptr : slot->get());
+void Machine::changedVariable(std::size_t before, std::size_t after, Pos pos) {
     live_ = live_ - before + after;
     const std::size_t limit = Budget(limits_.maxElements).maxElements() * kCallBudgetFactor;
     if (after > before && live_ > limit) overLimit(live_, limit, pos);

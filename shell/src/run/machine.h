@@ -71,8 +71,8 @@ public:
     std::size_t depth() const { return frames_.size(); }
     ArrayPtr* variable(const std::string& name);
     void setVariable(const std::string& name, ArrayPtr value, Pos pos);
-    // A variable changed in place: its count of elements is taken again.
-    void changedVariable(const std::string& name, std::size_t before, Pos pos);
+    // A variable changed in place, from holding before elements to after.
+    void changedVariable(std::size_t before, std::size_t after, Pos pos);
     void clearVariables(const std::vector<std::string>& names);
     // Elements held by a value, entries and fields included.
     static std::size_t elementsOf(const Array* a);
