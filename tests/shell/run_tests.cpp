@@ -116,6 +116,18 @@ TEST(Running, TheTimeoutStopsTheRun) {
     EXPECT_EQ(r.events[0].kind, Event::Kind::Stopped);
     EXPECT_EQ(r.events[0].text, "the run went past --timeout 0.05 seconds");
     EXPECT_FALSE(r.finished);
+    // At the prompt it stops each group alone, and the prompt goes on.
+    limits.timeoutEachGroup = true;
+    hxshell::Interpreter prompt(limits);
+    std::vector<Event::Kind> seen;
+    const hxshell::EventSink sink = [&](const Event& e) {
+        seen.push_back(e.kind);
+        return true;
+    };
+    EXPECT_TRUE(prompt.feedLine("while true, end", 1, sink));
+    EXPECT_TRUE(prompt.feedLine("while true, end", 2, sink));
+    EXPECT_TRUE(prompt.feedLine("disp(1)", 3, sink));
+    EXPECT_EQ(seen, (std::vector<Event::Kind>{Event::Kind::Stopped, Event::Kind::Stopped, Event::Kind::Show}));
 }
 
 TEST(Running, AnInterruptStopsWhatRunsAndKeepsTheWorkspace) {

@@ -89,8 +89,9 @@ bool Interpreter::State::runTop(const Tree& tree, const Statement& s, const Even
         ev.line = s.pos.line;
         ev.reason = h.reason;
         ev.interrupted = h.why == Halt::Why::Interrupt;
-        // A timeout ends the run; Ctrl-C at the prompt only what was running.
-        *stop = !sink(ev) || h.why == Halt::Why::Timeout;
+        // A timeout ends the run; Ctrl-C, and the prompt's timeout, only
+        // what was running.
+        *stop = !sink(ev) || (h.why == Halt::Why::Timeout && !limits.timeoutEachGroup);
     }
     m.refusalStackTaken() = false;
     return false;
@@ -116,6 +117,7 @@ bool Interpreter::State::runPending(const EventSink& sink) {
     }
     machine.setSink(&sink);
     machine.setStackBase();
+    if (limits.timeoutEachGroup) machine.restartClock();
     machine.frame().tree = &tree;
     bool stop = false;
     for (const std::uint32_t k : tree.top)

@@ -39,12 +39,14 @@ Machine::Machine(const Limits& limits)
       stackRoom_(stackRoom()) {
     frames_.push_back(std::make_unique<Frame>());
     frames_.back()->file = topFile_.get();
-    if (limits.timeoutSeconds > 0) {
-        timed_ = true;
-        deadline_ = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(limits.timeoutSeconds));
-    }
+    restartClock();
+}
+
+void Machine::restartClock() {
+    if (!(limits_.timeoutSeconds > 0)) return;
+    timed_ = true;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                       std::chrono::duration<double>(limits_.timeoutSeconds));
 }
 
 Machine::~Machine() = default;

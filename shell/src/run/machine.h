@@ -106,6 +106,8 @@ public:
     // Where the C++ stack stands as a group starts to run: calls past the
     // stack's room from here are an error.
     void setStackBase();
+    // The timeout counts from now.
+    void restartClock();
     // Checked at each loop iteration and call: the timeout and Ctrl-C.
     void tick() {
         if ((++ticks_ & kTickMask) == 0 || *interrupt_ != 0) checkClock();
