@@ -109,7 +109,8 @@ bool Interpreter::State::runPending(const EventSink& sink) {
         tree = parseLines(lines, numbers, limits.maxElements);
         if (functions || !tree.functions.empty())
             refuse(tree.functions.empty() ? Pos{static_cast<std::uint32_t>(line), 1} : tree.functions.front().pos,
-                   "functions are defined in files: at the end of a call file, or in a function file NAME.m");
+                   "functions are defined at the end of a call file given with --file PATH (or < PATH), or in a "
+                   "function file NAME.m");
     } catch (const Refusal& r) {
         return sink(refusedEvent(line, r));
     } catch (const std::bad_alloc&) {

@@ -91,7 +91,6 @@ public:
     // builder, a library function; argvet runs the plug-in.
     std::vector<Value> callNamed(const std::string& name, std::vector<Value> args, std::size_t nargout, Pos pos,
                                  const std::vector<Pos>& argPos, Budget& budget);
-    bool isFunctionName(const std::string& name);
     // A handle or a function's name, called.
     std::vector<Value> callValue(const Array& function, std::vector<Value> args, std::size_t nargout, Pos pos,
                                  Budget& budget);
@@ -150,6 +149,7 @@ private:
     std::size_t topLine_ = 0;
     std::vector<std::unique_ptr<Frame>> frames_;
     std::size_t live_ = 0;
+    std::size_t liveLimit_;  // what all variables may hold together
     std::string folder_;
     std::shared_ptr<FunctionFile> topFile_;
     std::map<std::string, std::shared_ptr<FunctionFile>> files_;  // null: no such file
