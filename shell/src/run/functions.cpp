@@ -157,14 +157,15 @@ std::vector<Value> Machine::callNamed(const std::string& name, std::vector<Value
 
 std::vector<Value> Machine::callValue(const Array& function, std::vector<Value> args, std::size_t nargout, Pos pos,
                                       Budget& budget) {
+    // The arguments' positions are taken before the arguments are moved.
+    const std::vector<Pos> argPos(args.size(), pos);
     if (isHandle(function)) {
         if (isAnonymous(function)) return callLambda(function, std::move(args), nargout, pos);
-        return callNamed(handleText(function), std::move(args), nargout, pos, std::vector<Pos>(args.size(), pos),
-                         budget);
+        return callNamed(handleText(function), std::move(args), nargout, pos, argPos, budget);
     }
     if (function.storedClassId() == hxCHAR_CLASS) {
         const std::string name = formatArgument(valueOf(function.clone()), pos, "the function's name");
-        return callNamed(name, std::move(args), nargout, pos, std::vector<Pos>(args.size(), pos), budget);
+        return callNamed(name, std::move(args), nargout, pos, argPos, budget);
     }
     refuse(pos, "a function handle or a function's name was expected, not a " + function.className());
 }
