@@ -71,7 +71,7 @@ TEST(Json, RecordsOfEachKind) {
     error.error = {"tarvex:f:e", "bad \xFF"};
     EXPECT_EQ(hxshell::outcomeJson(error, 12),
               "{\"status\":\"error\",\"version\":1,\"line\":12,\"error\":{\"identifier\":\"tarvex:f:e\",\"message\":"
-              "\"bad \\u00FF\"},\"warnings\":[]}");
+              "\"bad \\u00FF\"},\"warnings\":[],\"stack\":[]}");
 
     hxshell::Hint near{2, true, "Real", "real"}, far{3, true, "squarish", ""}, notText{4, false, "", ""};
     EXPECT_EQ(hxshell::outcomeJson(standin::Outcome{}, 1, {near, far, notText}),

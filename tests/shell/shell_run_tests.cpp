@@ -175,7 +175,7 @@ TEST(Shell, WarningStatesApplyInOrder) {
         {{"--warning", "off:all", "--warning", "on:tarvex:removing:function"}, returnedRecord(1)},
         {{"--warning", "off:tarvex:removing:function", "--warning", "on:all"}, returnedRecord(1)},
         {{"--warning", "error:tarvex:removing:function"},
-         "{\"status\":\"error\",\"version\":1,\"line\":1,\"error\":" + kNotice + ",\"warnings\":[]}\n"},
+         "{\"status\":\"error\",\"version\":1,\"line\":1,\"error\":" + kNotice + ",\"warnings\":[],\"stack\":[]}\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -212,7 +212,7 @@ TEST(Shell, CallFileFromStandardInput) {
     EXPECT_EQ(r.out, returnedRecord(4) +
                          "{\"status\":\"error\",\"version\":1,\"line\":5,\"error\":{\"identifier\":"
                          "\"tarvex:argvet:numInputs\",\"message\":\"ARGVET requires six input arguments.\"},"
-                         "\"warnings\":[" + kNotice + "]}\n" +
+                         "\"warnings\":[" + kNotice + "],\"stack\":[]}\n" +
                          "{\"status\":\"invalid\",\"version\":1,\"line\":7,\"column\":14,\"reason\":"
                          "\"a dimension must be a whole number, not 2.5\"}\n" +
                          returnedRecord(8));
@@ -266,7 +266,7 @@ TEST(Shell, SeveralFilesRunInOrder) {
     EXPECT_EQ(r.out, returnedRecord(1) +
                          "{\"status\":\"error\",\"version\":1,\"line\":2,\"error\":{\"identifier\":"
                          "\"tarvex:argvet:numInputs\",\"message\":\"ARGVET requires six input arguments.\"},"
-                         "\"warnings\":[" + kNotice + "]}\n");
+                         "\"warnings\":[" + kNotice + "],\"stack\":[]}\n");
     EXPECT_EQ(r.err, "hxhost: cannot open the call file /nonexistent/calls: No such file or directory\n");
     ShellRun human = shell({"--file", first, "--file", second});
     EXPECT_EQ(human.status, 1);
