@@ -188,12 +188,13 @@ TEST(Shell, WarningStatesApplyInOrder) {
 }
 
 TEST(Shell, UnknownWarningIdentifiersAreNotedOnce) {
+    // Only the plug-in's namespace: my:own may be the program's own warning.
     ShellRun r = shell({"--json", "--warning", "off:tarvex:removing:functon", "--warning", "on:tarvex:removing:functon",
-                        "--warning", "off:my:own", "--warning", "off:all", kValid});
+                        "--warning", "off:my:own", "--warning", "off:tarvex:nothing", "--warning", "off:all", kValid});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               "hxhost: no warning tarvex:removing:functon is known; did you mean tarvex:removing:function?\n"
-              "hxhost: no warning my:own is known; the plug-in issues tarvex:removing:function and "
+              "hxhost: no warning tarvex:nothing is known; the plug-in issues tarvex:removing:function and "
               "tarvex:argvet:attributeNotFound\n");
 }
 
