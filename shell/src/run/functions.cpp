@@ -68,9 +68,8 @@ std::vector<std::string> readLines(const std::string& path, Pos pos) {
 
 }  // namespace
 
-std::shared_ptr<FunctionFile> makeFunctionFile(Tree tree, const std::string& path, const std::string& name) {
+std::shared_ptr<FunctionFile> makeFunctionFile(Tree tree, const std::string& name) {
     auto file = std::make_shared<FunctionFile>();
-    file->path = path;
     file->name = name;
     file->tree = std::make_shared<const Tree>(std::move(tree));
     for (const Function& f : file->tree->functions) file->functions.emplace(f.name, &f);
@@ -103,7 +102,7 @@ const FunctionFile* Machine::functionFile(const std::string& name) {
             files_.erase(name);
             refuse(at, path + " is a script, not a function file; hxhost calls only function files");
         }
-        slot = makeFunctionFile(std::move(tree), path, name);
+        slot = makeFunctionFile(std::move(tree), name);
         return slot.get();
     }
     return nullptr;
@@ -196,9 +195,7 @@ std::vector<Value> Machine::callUser(const UserFunction& f, std::vector<Value> a
                             (fixedOut == 1 ? " output" : " outputs") + ", not " + std::to_string(nargout),
                         stack());
     auto frame = std::make_unique<Frame>();
-    frame->tree = f.file->tree.get();
     frame->file = f.file;
-    frame->function = &fn;
     frame->name = fn.name;
     frame->line = fn.pos.line;
     frame->nargin = args.size();
@@ -281,7 +278,6 @@ std::vector<Value> Machine::callLambda(const Array& handle, std::vector<Value> a
                             ", not " + std::to_string(args.size()),
                         stack());
     auto frame = std::make_unique<Frame>();
-    frame->tree = &tree;
     frame->file = this->frame().file;
     frame->name = text;
     frame->line = this->frame().line;

@@ -119,11 +119,9 @@ bool Interpreter::State::runPending(const EventSink& sink) {
     machine.setSink(&sink);
     machine.setStackBase();
     if (limits.timeoutEachGroup) machine.restartClock();
-    machine.frame().tree = &tree;
     bool stop = false;
     for (const std::uint32_t k : tree.top)
         if (!runTop(tree, tree.statements[k], sink, &stop)) break;
-    machine.frame().tree = nullptr;
     machine.setSink(nullptr);
     return !stop;
 }
@@ -171,17 +169,14 @@ std::size_t Interpreter::beginFile(const std::string& path, const std::vector<st
             if (!tree.top.empty())
                 refuse(tree.statements[tree.top.front()].pos,
                        "a call file's statements come before its functions, not after them");
-            file = makeFunctionFile(std::move(tree), path, name);
+            file = makeFunctionFile(std::move(tree), name);
         } catch (const Refusal& r) {
             sink(refusedEvent(r.pos.line, r));
         } catch (const std::bad_alloc&) {
             sink(refusedEvent(start + 1, memoryRefusal(Pos{static_cast<std::uint32_t>(start + 1), 1})));
         }
     }
-    if (!file) {
-        file = std::make_shared<FunctionFile>();
-        file->path = path;
-    }
+    if (!file) file = std::make_shared<FunctionFile>();
     file->name = name;
     state_->machine.setCallFile(folder, std::move(file));
     return start;

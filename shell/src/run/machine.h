@@ -32,7 +32,6 @@ constexpr const char* kRecursionIdentifier = "hxhost:recursionLimit";
 // statements, or a function file's (the first is the file's own function,
 // the rest are visible only inside the file).
 struct FunctionFile {
-    std::string path;  // "" for a call given as an argument, or the prompt
     std::string name;  // what mfilename gives: the file's name without its folder and extension
     std::shared_ptr<const Tree> tree;
     std::map<std::string, const Function*> functions;
@@ -40,13 +39,11 @@ struct FunctionFile {
 };
 
 // A file's parsed functions, looked up by name.
-std::shared_ptr<FunctionFile> makeFunctionFile(Tree tree, const std::string& path, const std::string& name);
+std::shared_ptr<FunctionFile> makeFunctionFile(Tree tree, const std::string& name);
 
 struct Frame {
     Variables variables;
-    const Tree* tree = nullptr;             // whose statements run here
     const FunctionFile* file = nullptr;     // whose functions names reach
-    const Function* function = nullptr;     // null at the top level and in anonymous functions
     std::string name;                       // as an error's stack names it
     std::size_t line = 0;                   // of the statement running
     std::size_t nargin = 0;
@@ -56,7 +53,7 @@ struct Frame {
 
 class Machine : public Runtime {
 public:
-    Machine(const Limits& limits);
+    explicit Machine(const Limits& limits);
     ~Machine() override;
 
     // The driver's sink for what happens; set for each fed group.
