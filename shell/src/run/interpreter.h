@@ -1,7 +1,9 @@
-// The shell's language as the driver sees it: lines go in, and each complete
-// statement comes out, in order, as an event: an argvet call with freshly
-// built arguments, a value to show, or a refusal. Variables live here and
-// carry from line to line; the plug-in is the driver's, never called here.
+// The shell's language as the driver sees it: lines go in, each complete
+// group runs, and what it does comes out, in order, as events: an argvet
+// call with freshly built arguments (which the driver runs and answers),
+// a value to show, printed text, a warning, an error nothing caught, a
+// refusal. Variables live here and carry from group to group; the plug-in
+// is the driver's, never called here.
 #pragma once
 
 #include <cstddef>
