@@ -167,6 +167,18 @@ TEST(Running, AllVariablesTogetherAreBounded) {
               "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)|6\n|");
 }
 
+TEST(Running, ALoopOverARangeTakesItsElementsAsTheyCome) {
+    // Far more iterations than --max-elements, and the same elements as the
+    // range built whole.
+    hxshell::Limits limits;
+    limits.maxElements = 100;
+    const Outcome r = runFile({"for k = 1:1e12, if k == 3, break, end, end, disp(k)",
+                               "x = []; for k = 0:0.1:1, x(end+1) = k; end, disp(isequal(x, 0:0.1:1))",
+                               "for k = 1:Inf, end"},
+                              limits);
+    EXPECT_EQ(texts(r), "3\n|   1\n|the range would hold infinitely many elements|");
+}
+
 TEST(Running, ASinkThatStopsEndsEverythingRunning) {
     hxshell::Interpreter interpreter{hxshell::Limits{}};
     std::size_t shown = 0;

@@ -114,6 +114,15 @@ Value unaryOperator(Op op, Value v, Pos pos, Budget& budget);
 Value binaryOperator(Op op, Value a, Value b, Pos pos, Budget& budget);
 Value transposeOf(Value v, bool conjugate, Pos pos, Budget& budget);
 Value rangeOf(const std::vector<Value>& parts, Pos pos, Budget& budget);
+// What a:b or a:s:b holds, without building it: for a loop over a range.
+struct RangePlan {
+    hxClassID cls;
+    double elements;    // how many, Inf when endless
+    std::size_t count;  // the same, when finite
+    double first, step, end;
+};
+RangePlan planRange(const std::vector<Value>& parts, Pos pos);
+double rangeElement(const RangePlan& r, std::size_t k);
 // A scalar taken as true or false, for && and ||.
 bool truthOf(const Value& v, Pos pos, const char* op);
 

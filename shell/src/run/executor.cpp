@@ -106,7 +106,34 @@ ArrayPtr columnOf(const Array& a, std::size_t k, std::size_t rows, Pos pos, Budg
     return indexArray(*from, subs, {pos, pos}, pos, budget).array;
 }
 
+// for k = a:s:b takes each element as it comes, so a loop of 10^9
+// iterations needs no 10^9 elements at once.
+Flow rangeLoop(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
+    const Node& n = tree.node(s.expr);
+    std::vector<Value> parts;
+    for (std::size_t k = 0; k < n.count; ++k) parts.push_back(ev.eval(tree.kid(n, k)));
+    const RangePlan r = planRange(parts, n.pos);
+    if (std::isinf(r.elements)) refuse(n.pos, "the range would hold infinitely many elements");
+    for (std::size_t k = 0; k < r.count; ++k) {
+        m.tick();
+        Budget budget = statementBudget(m, s.pos);
+        m.frame().line = s.pos.line;
+        budget.reserve(1, s.pos, "the loop's value");
+        ArrayPtr x = r.cls == hxCHAR_CLASS ? newChars(Dims{1, 1}, " ", s.pos) : newNumeric(r.cls, Dims{1, 1}, false, s.pos);
+        if (r.cls == hxDOUBLE_CLASS)
+            x->real<double>()[0] = rangeElement(r, k);
+        else
+            storeElement(*x, 0, false, rangeElement(r, k));
+        m.setVariable(s.name, std::move(x), s.pos);
+        const Flow flow = runBody(m, tree, s.clauses.front().body);
+        if (flow == Flow::Break) break;
+        if (flow == Flow::Return) return flow;
+    }
+    return Flow::Next;
+}
+
 Flow forLoop(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
+    if (tree.node(s.expr).kind == NodeKind::Range) return rangeLoop(m, tree, s, ev);
     const Value range = ev.eval(s.expr);
     const Array& a = *range.array;
     const Dims d = a.dims();
