@@ -233,10 +233,17 @@ TEST(Parser, WholeLiteralsAreExact) {
     }
 }
 
-// What statements read as, in syntax_print's form.
+// What statements read as, in syntax_print's form; '\n' splits lines.
 std::string treeOf(const std::string& text) {
+    std::vector<std::string> lines{""};
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
+    }
     try {
-        return syntax_print::tree(hxshell::parseLines({text}, 1, 1000));
+        return syntax_print::tree(hxshell::parseLines(lines, 1, 1000));
     } catch (const hxshell::Refusal& r) {
         return "column " + std::to_string(r.pos.column) + ": " + r.reason;
     }
@@ -288,6 +295,8 @@ TEST(Parser, ReadsFieldsHandlesAndCommands) {
         {"f = @(x) x + 1", "f = (@ \"@(x) x + 1\" x (+ x 1))"},
         {"f = @() disp('hi');", "f = (@ \"@() disp('hi')\" disp('hi'));"},
         {"f = @() 'a'", "f = (@ \"@() 'a'\" 'a')"},
+        {"f = @(x)  x +  1;", "f = (@ \"@(x)  x +  1\" x (+ x 1));"},  // as written
+        {"f = @(x) x + ... more\n  1", "f = (@ \"@(x) x + 1\" x (+ x 1))"},
         {"g = @(a, b) a(end) * b", "g = (@ \"@(a, b) a(end) * b\" a b (* a(end) b))"},
         {"c = {@(x) x + 1, @cos}", "c = {(@ \"@(x) x + 1\" x (+ x 1)), @cos}"},
         {"c = {@(x) [x 1] @sin}", "c = {(@ \"@(x) [x 1]\" x [x, 1]), @sin}"},
@@ -317,6 +326,7 @@ TEST(Parser, ALambdaSourceReadsBackAlone) {
     const std::vector<std::string> groups[] = {
         {"f = @(x) x + 1"},
         {"f = @(x)x.^2'"},
+        {"f = @(x)   x +\t1 "},
         {"c = {@(x) x -1}"},  // two elements in braces: the lambda ends at x
         {"f = @(a) a(end, :) % a comment"},
         {"f = @(s) [s.a, ...", "   s.b]"},

@@ -289,17 +289,23 @@ std::size_t Lexer::startRecording() {
 
 std::string Lexer::recorded(std::size_t mark) {
     std::string text = record_.substr(mark);
-    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
     if (--recording_ == 0) record_.clear();
     return text;
 }
 
 void Lexer::record(const Token& t) {
     if (t.kind == Tok::End || t.kind == Tok::Newline || t.end.column == t.pos.column) return;
-    if (!record_.empty() && (t.pos.line != recordedEnd_.line || t.pos.column != recordedEnd_.column)) record_ += ' ';
     const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), std::size_t{t.pos.line});
     const std::string_view line = lines_[static_cast<std::size_t>(at - numbers_.begin())];
-    record_.append(line.substr(t.pos.column - 1, t.end.column - t.pos.column));
+    // On one line the blanks between tokens are kept as written; a "..."
+    // and what follows it on its line become one blank.
+    std::size_t from = t.pos.column - 1;
+    if (!record_.empty() && t.pos.line == recordedEnd_.line)
+        from = recordedEnd_.column - 1;
+    else if (!record_.empty())
+        record_ += ' ';
+    record_.append(line.substr(from, t.end.column - 1 - from));
     recordedEnd_ = t.end;
 }
 
