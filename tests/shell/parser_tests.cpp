@@ -233,22 +233,6 @@ TEST(Parser, WholeLiteralsAreExact) {
     }
 }
 
-// What statements read as, in syntax_print's form; '\n' splits lines.
-std::string treeOf(const std::string& text) {
-    std::vector<std::string> lines{""};
-    for (char c : text) {
-        if (c == '\n')
-            lines.emplace_back();
-        else
-            lines.back().push_back(c);
-    }
-    try {
-        return syntax_print::tree(hxshell::parseLines(lines, 1, 1000));
-    } catch (const hxshell::Refusal& r) {
-        return "column " + std::to_string(r.pos.column) + ": " + r.reason;
-    }
-}
-
 TEST(Parser, ReadsAssignmentsIntoParts) {
     const struct {
         const char* text;
@@ -276,7 +260,7 @@ TEST(Parser, ReadsAssignmentsIntoParts) {
         {"[~] = f", "~ = f"},
         {"x == 1", "(== x 1)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(treeOf(c.text), c.tree) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.tree) << c.text;
 }
 
 TEST(Parser, ReadsFieldsHandlesAndCommands) {
@@ -317,7 +301,7 @@ TEST(Parser, ReadsFieldsHandlesAndCommands) {
         {"clear x y", "clear x y"},
         {"x = ~y, z = !y", "x = (! y) | z = (! y)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(treeOf(c.text), c.tree) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.tree) << c.text;
 }
 
 // The runtime calls an anonymous function by parsing its source alone,
@@ -339,7 +323,7 @@ TEST(Parser, ALambdaSourceReadsBackAlone) {
             const hxshell::Node& n = tree.node(i);
             if (n.kind != hxshell::NodeKind::Lambda) continue;
             const std::string source = tree.text(tree.node(tree.kid(n, 0)));
-            EXPECT_EQ(treeOf(source), syntax_print::node(tree, i)) << lines[0];
+            EXPECT_EQ(syntax_print::read(source), syntax_print::node(tree, i)) << lines[0];
         }
     }
 }
