@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "language/parser.h"
+#include "language_support.h"
 #include "syntax_print.h"
 
 namespace {
@@ -197,6 +198,23 @@ TEST(BlockParser, BoundsTheNestingOfBlocks) {
     EXPECT_EQ(deepest.read.substr(0, 8), "(if x {(") << deepest.read.substr(0, 80);
     EXPECT_EQ(deepest.verdicts.back(), 'C');
     EXPECT_EQ(syntax_print::read("if x\n" + nested + "end"), "line 33 column 1: blocks nested deeper than 32 levels");
+}
+
+// Through the shell as a call file feeds it: each refusal names its
+// group's first line and the line and column of the fault, whatever lines
+// were skipped between, and the lines after a refused group still run.
+TEST(BlockParser, TheShellRefusesAGroupAtItsFault) {
+    const auto r = language_test::run({"for k = 1:2", "# skipped", "", "  % a comment", "  y = [1 2", "end",
+                                       "x = [1, ...", "# skipped", "  2 @]", "if 1", "  z = 3", "end"});
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].kind, hxshell::Event::Kind::Refused);
+    EXPECT_EQ(r[0].refusedLine, 5u);
+    EXPECT_EQ(r[0].text, "column 7: unclosed '['");
+    EXPECT_EQ(r[1].kind, hxshell::Event::Kind::Refused);
+    EXPECT_EQ(r[1].refusedLine, 9u);
+    EXPECT_EQ(r[1].text, "column 6: expected a function's name or '(' after '@', found ']'");
+    EXPECT_EQ(r[2].kind, hxshell::Event::Kind::Show);
+    EXPECT_EQ(r[2].text, "z = 3\n");
 }
 
 }  // namespace
