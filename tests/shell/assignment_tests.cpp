@@ -140,6 +140,8 @@ TEST(AssignParen, Growth) {
         {"a new variable", "", {"2"}, "int8(4)", "int8([0 4])", ""},
         {"a new variable by row and column", "", {"2", "2"}, "1", "[0 0; 0 1]", ""},
         {"':' of an empty array takes the right side's size", "[]", {":", "3"}, "[1; 2]", "[0 0 1; 0 0 2]", ""},
+        {"':' of an empty array takes a row's length", "[]", {":", "1"}, "[1 2 3]", "[1; 2; 3]", ""},
+        {"two ':' of an empty array take both sizes", "[]", {":", ":"}, "ones(2, 3)", "ones(2, 3)", ""},
         {"char fills with char(0)", "'ab'", {"4"}, "'d'", "['ab' char(0) 'd']", ""},
         {"[] takes the class put in", "[]", {"2"}, "'a'", "[char(0) 'a']", ""},
         {"cells fill with empty slots", "{1}", {"3"}, "{2}", "{1, [], 2}", ""},
@@ -390,6 +392,8 @@ TEST(StructArrays, BuiltAndAsked) {
         {"fieldnames(struct('a', 1, 'b', 2))", "{'a'; 'b'}"},
         {"fieldnames(rmfield(struct('a', 1, 'b', 2, 'c', 3), {'a', 'c'}))", "{'b'}"},
         {"isstruct(struct())", "true"},
+        {"[struct('a', 1, 'b', 2), struct('b', 3, 'a', 4)]", "struct('a', {1, 4}, 'b', {2, 3})"},
+        {"[struct('a', 1); []; struct('a', 2)]", "struct('a', {1; 2})"},
     };
     for (const auto& tc : values) {
         SCOPED_TRACE(tc.line);
@@ -408,6 +412,8 @@ TEST(StructArrays, BuiltAndAsked) {
         {"struct('a', {1, 2}, 'b', {1, 2, 3})",
          "column 26: struct(...) needs its cell values of one size, not 1-by-2 and 1-by-3"},
         {"fieldnames(5)", "column 12: fieldnames(...) takes a struct, not a 1-by-1 double"},
+        {"[struct('a', 1), 5]", "column 2: a struct is concatenated with [ ] only with structs, not a double"},
+        {"[struct('a', 1), struct('b', 1)]", "column 2: structs concatenated with [ ] need the same fields"},
         {"rmfield(struct('ab', 1), 'b')", "column 26: rmfield(...): there is no field 'b'; the nearest is 'ab'"},
         {"struct('a', 1:1000, 'b', {1, 2, 3, 4, 5})",
          "column 1: the arrays of this statement would hold more than 4000 elements in all (4 times --max-elements)"},
@@ -420,6 +426,37 @@ TEST(StructArrays, BuiltAndAsked) {
     }
 }
 
+// ---- Through the language ----
+
+TEST(ThroughTheLanguage, AssignmentsAsUsersWriteThem) {
+    const struct {
+        const char* lines;
+        const char* value;  // of the last value shown
+    } cases[] = {
+        {"A = ones(3); A(2, 2) = -1", "[1 1 1; 1 -1 1; 1 1 1]"},
+        {"x = [1 2 3]; x(end + 1) = 6", "[1 2 3 6]"},
+        {"x = 1:4; x([1 3]) = []", "[2 4]"},
+        {"x = magic(3); x(x > 5) = 0", "[0 1 0; 3 5 0; 4 0 2]"},
+        {"q = int8([1 2 3]); q(2) = 300", "int8([1 127 3])"},
+        {"c = {}; c{2} = 'z'; c{2}", "'z'"},
+        {"s.a = 1; s.b.c = 'x'; s.b.c", "'x'"},
+        {"t = struct('a', {1, 2}); t(3).a = 7; t(3).a", "7"},
+        {"s.a = 1; s.b = 2; s(2).a = 5; s(2).b", "[]"},
+        {"s.a = 1; s(3).c.d = 4; fieldnames(s)", "{'a'; 'c'}"},
+        {"for k = 1:3, y(k) = k^2; end, y", "[1 4 9]"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.lines);
+        language_test::Built b = language_test::valueOf({tc.lines});
+        ASSERT_TRUE(b.array) << b.reason;
+        EXPECT_TRUE(b.array->sameAs(*built(tc.value)));
+    }
+    EXPECT_EQ(language_test::refusalOf("x = [1 2]; x(1e15) = 1"),
+              "column 14: index 1e+15 would grow the array past --max-elements (16777216)");
+    EXPECT_EQ(language_test::refusalOf("s = struct('alpha', 1); s.alpah"),
+              "column 27: there is no field 'alpah'; the nearest is 'alpha'");
+}
+
 // ---- Display ----
 
 TEST(Display, StructsAndHandles) {
@@ -428,14 +465,17 @@ TEST(Display, StructsAndHandles) {
         const char* shown;
     } cases[] = {
         {"s = struct('a', 1, 'bcd', 'x')", "s = \n\n  struct with fields:\n\n      a: 1\n    bcd: 'x'\n\n"},
-        {"s = struct('m', magic(3), 'c', {{1, 2}}, 'r', [1 2], 'h', 2.5, 'z', [], 'i', int8(4), 's', struct())",
+        {"s = struct('m', magic(3), 'c', {{1, 2}}, 'r', [1 2], 'h', 2.5, 'z', [], 'e', zeros(1, 0), 'i', int8(4), "
+         "'s', struct())",
          "s = \n\n  struct with fields:\n\n    m: [3\xC3\x97" "3 double]\n    c: {1\xC3\x97" "2 cell}\n    r: [1 2]\n"
-         "    h: 2.5000\n    z: []\n    i: 4\n    s: [1\xC3\x97" "1 struct]\n\n"},
+         "    h: 2.5000\n    z: []\n    e: [1\xC3\x97" "0 double]\n    i: 4\n    s: [1\xC3\x97" "1 struct]\n\n"},
         {"s = struct('a', {1, 2}, 'b', 0)", "s = \n\n  1\xC3\x97" "2 struct array with fields:\n\n    a\n    b\n\n"},
         {"s = struct('a', {})", "s = \n\n  0\xC3\x97" "0 empty struct array with fields:\n\n    a\n\n"},
         {"s = struct()", "s = \n\n  struct with no fields.\n\n"},
         {"disp(struct('a', 1))", "    a: 1\n"},
         {"c = {struct('a', 1)}", "c =\n\n  1\xC3\x97" "1 cell array\n\n    {1\xC3\x97" "1 struct}\n\n"},
+        {"f = @(x) x + 1", "f =\n\n  function_handle with value:\n\n    @(x) x + 1\n\n"},
+        {"s = struct('f', @sin)", "s = \n\n  struct with fields:\n\n    f: @sin\n\n"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.line);

@@ -1,9 +1,7 @@
 // The library's sizes and types, element math, limits, reshaping and
 // calling functions, as users call them: each row an expression beside the
 // value the language builds for it, with the class it must have; then the
-// refusals. Several outputs and function handles are called straight
-// through the function table, with a runtime that calls library functions
-// by name.
+// refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +9,6 @@
 #include <vector>
 
 #include "language_support.h"
-#include "library/functions.h"
-#include "values/handle.h"
 
 namespace {
 
@@ -21,7 +17,6 @@ using language_test::Built;
 using language_test::refusalOf;
 using language_test::valueOf;
 using standin::Array;
-using standin::ArrayPtr;
 
 // Equal values of one class and size; NaN matches NaN.
 bool sameValue(Array& a, Array& b) {
@@ -38,21 +33,30 @@ bool sameValue(Array& a, Array& b) {
 }
 
 struct Case {
-    const char* expr;
+    const char* expr;      // an expression; for expectLines a whole line
     const char* expected;  // the same value, built by the language
     const char* className;
 };
 
+// line's last value shown against c.expected, built by the language.
+void expectValue(const std::string& line, const Case& c) {
+    SCOPED_TRACE(line);
+    Built got = valueOf({line});
+    Built want = valueOf({std::string("y = ") + c.expected});
+    ASSERT_TRUE(got.array) << got.reason;
+    ASSERT_TRUE(want.array) << want.reason;
+    EXPECT_EQ(got.array->className(), c.className);
+    EXPECT_TRUE(sameValue(*got.array, *want.array));
+}
+
+// Each expr an expression, shown as x.
 void expectCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expr);
-        Built got = valueOf({std::string("x = ") + c.expr});
-        Built want = valueOf({std::string("y = ") + c.expected});
-        ASSERT_TRUE(got.array) << got.reason;
-        ASSERT_TRUE(want.array) << want.reason;
-        EXPECT_EQ(got.array->className(), c.className);
-        EXPECT_TRUE(sameValue(*got.array, *want.array));
-    }
+    for (const Case& c : cases) expectValue(std::string("x = ") + c.expr, c);
+}
+
+// Each expr a whole line.
+void expectLines(const std::vector<Case>& cases) {
+    for (const Case& c : cases) expectValue(c.expr, c);
 }
 
 TEST(LibraryMath, SizesAndTypes) {
@@ -252,138 +256,53 @@ TEST(LibraryMath, Refusals) {
     }
 }
 
-// Calls library functions by name, as the running program will; a handle
-// names its function by its text.
-class LibraryRuntime : public hxshell::Runtime {
-public:
-    void print(const std::string& text) override { printed += text; }
-    std::vector<hxshell::Value> callFunction(const Array& function, std::vector<hxshell::Value> args,
-                                             std::size_t nargout, hxshell::Pos pos) override {
-        const std::string name = hxshell::isHandle(function)
-                                     ? hxshell::handleText(function)
-                                     : std::string(const_cast<Array&>(function).real<char>(), function.numberOfElements());
-        const hxshell::FunctionEntry* f = hxshell::findFunction(name);
-        if (f == nullptr) hxshell::refuse(pos, "no function " + name);
-        const std::vector<hxshell::Pos> argPos(args.size(), pos);
-        hxshell::FunctionCall c{name, pos, args, argPos, nargout, budget, random, *this, {}};
-        hxshell::callFunction(*f, c);
-        return std::move(c.out);
-    }
-    std::string printed;
-    hxshell::Budget budget{hxshell::kDefaultMaxElements};
-    hxshell::Random random{0};
-};
-
-struct Called {
-    std::vector<ArrayPtr> out;
-    std::string reason;  // when refused
-};
-
-Called callDirect(const std::string& name, std::vector<ArrayPtr> args, std::size_t nargout) {
-    LibraryRuntime runtime;
-    std::vector<hxshell::Value> values;
-    for (ArrayPtr& a : args) values.push_back(hxshell::valueOf(std::move(a)));
-    Called r;
-    try {
-        for (hxshell::Value& v : runtime.callFunction(*standin::text(name), std::move(values), nargout, {}))
-            r.out.push_back(std::move(v.array));
-    } catch (const hxshell::Refusal& e) {
-        r.reason = e.reason;
-    }
-    return r;
-}
-
-ArrayPtr handle(const std::string& name) { return hxshell::makeHandle(name, {}, {}); }
-ArrayPtr language(const std::string& expr) { return valueOf({"v = " + expr}).array; }
-
-TEST(LibraryMath, SeveralOutputsOfSize) {
-    const struct {
-        std::size_t nargout;
-        std::vector<const char*> expected;
-    } cases[] = {
-        {2, {"2", "12"}},  // the last takes the product of the rest
-        {3, {"2", "3", "4"}},
-        {4, {"2", "3", "4", "1"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.nargout);
-        std::vector<ArrayPtr> args;
-        args.push_back(language("ones(2, 3, 4)"));
-        Called r = callDirect("size", std::move(args), c.nargout);
-        ASSERT_EQ(r.out.size(), c.expected.size()) << r.reason;
-        for (std::size_t k = 0; k < r.out.size(); ++k) EXPECT_TRUE(sameValue(*r.out[k], *language(c.expected[k])));
-    }
-    std::vector<ArrayPtr> args;
-    args.push_back(language("1"));
-    args.push_back(language("1"));
-    EXPECT_EQ(callDirect("size", std::move(args), 2).reason, "size(A, DIM) gives one output, not 2");
-}
-
-TEST(LibraryMath, FunctionHandlesAsValues) {
-    const struct {
-        const char* function;
-        const char* second;  // a class name for isa, else none
-        const char* expected;
-    } cases[] = {
-        {"size",      nullptr,           "[1 1]"},  // one value, whatever the handle holds
-        {"numel",     nullptr,           "1"},
-        {"class",     nullptr,           "'function_handle'"},
-        {"isa",       "function_handle", "true"},
-        {"isnumeric", nullptr,           "false"},
-        {"isreal",    nullptr,           "false"},
-        {"iscell",    nullptr,           "false"},
-        {"isscalar",  nullptr,           "true"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.function);
-        std::vector<ArrayPtr> args;
-        args.push_back(handle("abs"));
-        if (c.second != nullptr) args.push_back(standin::text(c.second));
-        Called r = callDirect(c.function, std::move(args), 1);
-        ASSERT_EQ(r.out.size(), 1u) << r.reason;
-        EXPECT_TRUE(sameValue(*r.out[0], *language(c.expected)));
-    }
+TEST(LibraryMath, SeveralOutputsAndHandles) {
+    expectLines({
+        {"[a, b] = size(ones(2, 3, 4)); x = [a b]",             "[2 12]",  "double"},  // the last takes the rest
+        {"[a, b, c] = size(ones(2, 3, 4)); x = [a b c]",        "[2 3 4]", "double"},
+        {"[a, b, c, d] = size(ones(2, 3, 4)); x = [a b c d]",   "[2 3 4 1]", "double"},
+        {"x = size(@abs)",                       "[1 1]",             "double"},  // one value, whatever it holds
+        {"x = numel(@(v) v + 1)",                "1",                 "double"},
+        {"x = class(@abs)",                      "'function_handle'", "char"},
+        {"x = isa(@abs, 'function_handle')",     "true",              "logical"},
+        {"x = isnumeric(@abs)",                  "false",             "logical"},
+        {"x = isreal(@abs)",                     "false",             "logical"},
+        {"x = isscalar(@abs)",                   "true",              "logical"},
+    });
 }
 
 TEST(LibraryMath, CallingFunctions) {
+    expectLines({
+        {"x = feval(@abs, -3)",                                   "3",               "double"},
+        {"x = feval('mod', -7, 3)",                               "2",               "double"},
+        {"x = cellfun(@numel, {[1 2], 'abc', {}})",               "[2 3 0]",         "double"},
+        {"x = cellfun('isempty', {[], 1})",                       "[true false]",    "logical"},
+        {"x = cellfun(@abs, {})",                                 "zeros(0, 0)",     "double"},
+        {"x = cellfun(@size, {ones(2, 3), 1}, 'UniformOutput', false)", "{[2 3], [1 1]}", "cell"},
+        {"[a, b] = cellfun(@size, {ones(2, 3), 1}); x = {a, b}",  "{[2 1], [3 1]}",  "cell"},
+        {"x = arrayfun(@abs, int8([-1 -128]))",                   "int8([1 127])",   "int8"},
+        {"x = arrayfun(@sqrt, [4 -1])",                           "[2 1i]",          "double"},  // complex once any is
+        {"x = arrayfun(@num2cell, [1 2], 'uni', 0)",              "{{1}, {2}}",      "cell"},
+        {"x = arrayfun(@isempty, {1, []})",                       "[false false]",   "logical"},  // each a 1-by-1 cell
+        {"x = arrayfun(@(a, b) a * b, [1 2], [3 4])",             "[3 8]",           "double"},
+        {"k = 10; x = cellfun(@(v) v + k, {1, 2})",               "[11 12]",         "double"},
+    });
     const struct {
-        const char* name;
-        const char* function;  // a handle's function, or after a quote a function's name
-        std::vector<const char*> args;
-        std::size_t nargout;
-        std::vector<const char*> expected;  // or one refusal, after a '!'
-    } cases[] = {
-        {"feval",    "abs",      {"-3"},                    1, {"3"}},
-        {"feval",    "'mod",     {"-7", "3"},               1, {"2"}},
-        {"cellfun",  "numel",    {"{[1 2], 'abc', {}}"},    1, {"[2 3 0]"}},
-        {"cellfun",  "'isempty", {"{[], 1}"},               1, {"[true false]"}},
-        {"cellfun",  "abs",      {"{}"},                    1, {"zeros(0, 0)"}},
-        {"cellfun",  "size",     {"{ones(2, 3), 1}", "'UniformOutput'", "false"}, 1, {"{[2 3], [1 1]}"}},
-        {"cellfun",  "size",     {"{ones(2, 3), 1}"},       2, {"[2 1]", "[3 1]"}},
-        {"arrayfun", "abs",      {"int8([-1 -128])"},       1, {"int8([1 127])"}},
-        {"arrayfun", "sqrt",     {"[4 -1]"},                1, {"[2 1i]"}},  // complex once any is
-        {"arrayfun", "num2cell", {"[1 2]", "'uni'", "0"},   1, {"{{1}, {2}}"}},
-        {"arrayfun", "isempty",  {"{1, []}"},               1, {"[false false]"}},  // each a 1-by-1 cell
-        {"arrayfun", "mod",      {"[5 6]", "[3 4]"},        1, {"[2 2]"}},
-        {"cellfun",  "abs",      {"{-1, int8(-2)}"},        1,
-         {"!cellfun(...) with uniform output needs one class from every element, and element 2 gave int8 after double"}},
-        {"cellfun",  "size",     {"{ones(2, 3)}"},          1,
-         {"!cellfun(...) with uniform output needs a numeric, logical or char scalar from each element, and element 1 "
-          "gave a 1-by-2 double"}},
-        {"cellfun",  "sqrt",     {"{int8(4)}"},             1, {"!sqrt(...) takes double or single values"}},
+        const char* line;
+        const char* reason;
+    } refusals[] = {
+        {"x = cellfun(@abs, {-1, int8(-2)})",
+         "cellfun(...) with uniform output needs one class from every element, and element 2 gave int8 after double"},
+        {"x = cellfun(@size, {ones(2, 3)})",
+         "cellfun(...) with uniform output needs a numeric, logical or char scalar from each element, and element 1 "
+         "gave a 1-by-2 double"},
+        {"x = cellfun(@sqrt, {int8(4)})",   "sqrt(...) takes double or single values, not int8"},
+        {"[a, b] = size(1, 1)",             "size(A, DIM) gives one output, not 2"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " of " + c.function);
-        std::vector<ArrayPtr> args;
-        args.push_back(c.function[0] == '\'' ? standin::text(c.function + 1) : handle(c.function));
-        for (const char* a : c.args) args.push_back(language(a));
-        Called r = callDirect(c.name, std::move(args), c.nargout);
-        if (c.expected[0][0] == '!') {
-            EXPECT_EQ(r.reason.find(c.expected[0] + 1), 0u) << r.reason;
-            continue;
-        }
-        ASSERT_EQ(r.out.size(), c.expected.size()) << r.reason;
-        for (std::size_t k = 0; k < r.out.size(); ++k) EXPECT_TRUE(sameValue(*r.out[k], *language(c.expected[k])));
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.line);
+        const std::string got = refusalOf(c.line);
+        EXPECT_NE(got.find(c.reason), std::string::npos) << got;
     }
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "language_support.h"
-#include "library/functions.h"
 
 namespace {
 
@@ -63,6 +62,7 @@ TEST(LibraryText, SprintfFollowsTheHostsFormats) {
         {"sprintf('100%% \\\\ \\t|')", "['100% \\ ' char(9) '|']"},
         {"sprintf('\\x41\\101\\q')", "'AA\\q'"},
         {"sprintf('%s', 'it''s')", "'it''s'"},
+        {"fprintf('abc')", "3"},                                                 // the count of bytes printed
     });
 }
 
@@ -132,6 +132,10 @@ TEST(LibraryText, ComparesAndChangesTexts) {
         {"isequal({1, 'a'}, {1, 'a'})", "true"},
         {"isequal({1}, {2})", "false"},
         {"isequal(1, {1})", "false"},
+        {"isequal(struct('a', 1, 'b', 'x'), struct('b', 'x', 'a', int8(1)))", "true"},  // fields in any order
+        {"isequal(struct('a', 1), struct('a', 2))", "false"},
+        {"isequal(struct('a', NaN), struct('a', NaN))", "false"},
+        {"isequal(struct('a', 1), struct('a', 1, 'b', 2))", "false"},
     });
 }
 
@@ -205,6 +209,9 @@ TEST(LibraryReductions, FollowTheHostsClassesAndDimensions) {
         {"unique([1 2; 2 1])", "[1; 2]"},
         {"unique(int8([2 2]))", "int8(2)"},
         {"unique('abca')", "'abc'"},
+        {"sort({'b', 'a', 'B'})", "{'B', 'a', 'b'}"},                 // texts by their codes
+        {"sort({'b'; 'a'}, 'descend')", "{'b'; 'a'}"},
+        {"unique({'b'; 'a'; 'b'}, 'stable')", "{'b'; 'a'}"},
         {"diff([1 4 9 16])", "[3 5 7]"},
         {"diff([1 4 9 16], 2)", "[2 2]"},
         {"diff([1 4 9], 0)", "[1 4 9]"},
@@ -218,47 +225,35 @@ TEST(LibraryReductions, FollowTheHostsClassesAndDimensions) {
     });
 }
 
-// Several outputs, asked of the function table directly until statements
-// take them.
-class Quiet : public hxshell::Runtime {
-public:
-    void print(const std::string&) override {}
-    std::vector<hxshell::Value> callFunction(const hxshell::Array&, std::vector<hxshell::Value>, std::size_t,
-                                             hxshell::Pos pos) override {
-        hxshell::refuse(pos, "no calls here");
-    }
-};
-
 TEST(LibraryReductions, GiveTheirIndexOutputs) {
     struct Outputs {
-        std::string name;
-        std::vector<std::string> args;
-        std::vector<std::string> expected;
+        const char* call;
+        std::vector<std::string> expected;  // of [o1, o2, ...] = call
     };
     const std::vector<Outputs> cases = {
-        {"max", {"[1 5 3; 7 0 9]"}, {"[7 5 9]", "[2 1 2]"}},
-        {"max", {"[NaN NaN 1]"}, {"1", "3"}},
-        {"min", {"[4 2 2]", "[]", "2"}, {"2", "2"}},                       // the first of equals
-        {"sort", {"[2 1 2 1]"}, {"[1 1 2 2]", "[2 4 1 3]"}},               // stable
-        {"sort", {"[3 1 2]", "'descend'"}, {"[3 2 1]", "[1 3 2]"}},
-        {"unique", {"[3 1 3 2]"}, {"[1 2 3]", "[2; 4; 1]", "[3; 1; 3; 2]"}},
-        {"unique", {"[3 1 3 2]", "'stable'"}, {"[3 1 2]", "[1; 2; 4]", "[1; 2; 1; 3]"}},
-        {"find", {"[0 1; 1 1]"}, {"[2; 1; 2]", "[1; 2; 2]", "[1; 1; 1]"}},
-        {"find", {"int8([0 5 7])"}, {"[1 1]", "[2 3]", "int8([5 7])"}},
+        {"max([1 5 3; 7 0 9])", {"[7 5 9]", "[2 1 2]"}},
+        {"max([NaN NaN 1])", {"1", "3"}},
+        {"min([4 2 2], [], 2)", {"2", "2"}},                                  // the first of equals
+        {"sort([2 1 2 1])", {"[1 1 2 2]", "[2 4 1 3]"}},                      // stable
+        {"sort([3 1 2], 'descend')", {"[3 2 1]", "[1 3 2]"}},
+        {"unique([3 1 3 2])", {"[1 2 3]", "[2; 4; 1]", "[3; 1; 3; 2]"}},
+        {"unique([3 1 3 2], 'stable')", {"[3 1 2]", "[1; 2; 4]", "[1; 2; 1; 3]"}},
+        {"find([0 1; 1 1])", {"[2; 1; 2]", "[1; 2; 2]", "[1; 1; 1]"}},
+        {"find(int8([0 5 7]))", {"[1 1]", "[2 3]", "int8([5 7])"}},
+        {"sort({'b', 'a', 'b'})", {"{'a', 'b', 'b'}", "[2 1 3]"}},
+        {"unique({'b', 'a', 'b'})", {"{'a', 'b'}", "[2; 1]", "[2; 1; 2]"}},
     };
     for (const Outputs& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<hxshell::Value> args;
-        for (const std::string& a : c.args) args.push_back(hxshell::valueOf(valueOf({"x = " + a}).array));
-        const std::vector<hxshell::Pos> argPos(args.size());
-        hxshell::Budget budget(1000);
-        hxshell::Random random(0);
-        Quiet runtime;
-        hxshell::FunctionCall call{c.name, {}, args, argPos, c.expected.size(), budget, random, runtime, {}};
-        hxshell::callFunction(*hxshell::findFunction(c.name), call);
-        ASSERT_EQ(call.out.size(), c.expected.size());
-        for (std::size_t k = 0; k < c.expected.size(); ++k)
-            EXPECT_TRUE(call.out[k].array->sameAs(*valueOf({"x = " + c.expected[k]}).array)) << c.expected[k];
+        SCOPED_TRACE(c.call);
+        std::string targets;
+        for (std::size_t k = 1; k <= c.expected.size(); ++k) targets += (k == 1 ? "o" : ", o") + std::to_string(k);
+        const std::string line = "[" + targets + "] = " + c.call + ";";
+        for (std::size_t k = 0; k < c.expected.size(); ++k) {
+            const Built got = valueOf({line, "x = o" + std::to_string(k + 1)});
+            const Built want = valueOf({"x = " + c.expected[k]});
+            ASSERT_TRUE(got.array) << got.reason;
+            EXPECT_TRUE(got.array->sameAs(*want.array)) << c.expected[k];
+        }
     }
 }
 
@@ -307,8 +302,11 @@ TEST(LibraryText, RefusesWhatItCannotDo) {
         {"x = max([1 2], [1 2 3])", "arrays of one size"},
         {"x = max([1 2], 5, 2)", "must be [] with a dimension"},
         {"x = max(int8(1), int16(2))", "integers of two classes"},
+        {"x = max([1 NaN], 'omitnan')", "'omitnan') is not supported"},
         {"x = sort([1 2], 'up')", "'ascend' or 'descend'"},
-        {"x = sort({'b', 'a'})", "not cell"},
+        {"x = sort({'b', 1})", "takes a cell of texts (char rows) only"},
+        {"x = sort({'b', 'a'}, 2)", "takes a direction alone"},
+        {"x = unique({'a', 'b'; 'c', 'd'})", "takes a row or column of texts"},
         {"x = unique([1 2], 'rows')", "'sorted' or 'stable'"},
         {"x = find([1 2], 0)", "K must be a whole number"},
         {"x = find([1 2], 1, 'middle')", "'first' or 'last'"},

@@ -116,6 +116,18 @@ TEST(Running, TheTimeoutStopsTheRun) {
     EXPECT_EQ(r.events[0].kind, Event::Kind::Stopped);
     EXPECT_EQ(r.events[0].text, "the run went past --timeout 0.05 seconds");
     EXPECT_FALSE(r.finished);
+    // At the prompt it stops each group alone, and the prompt goes on.
+    limits.timeoutEachGroup = true;
+    hxshell::Interpreter prompt(limits);
+    std::vector<Event::Kind> seen;
+    const hxshell::EventSink sink = [&](const Event& e) {
+        seen.push_back(e.kind);
+        return true;
+    };
+    EXPECT_TRUE(prompt.feedLine("while true, end", 1, sink));
+    EXPECT_TRUE(prompt.feedLine("while true, end", 2, sink));
+    EXPECT_TRUE(prompt.feedLine("disp(1)", 3, sink));
+    EXPECT_EQ(seen, (std::vector<Event::Kind>{Event::Kind::Stopped, Event::Kind::Stopped, Event::Kind::Show}));
 }
 
 TEST(Running, AnInterruptStopsWhatRunsAndKeepsTheWorkspace) {
@@ -147,6 +159,12 @@ TEST(Running, AllVariablesTogetherAreBounded) {
     EXPECT_EQ(r.events[0].text,
               "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)");
     EXPECT_EQ(r.events[1].text, "1\n");
+    // What a cell's entries hold counts, as they change one by one.
+    const Outcome cells = runFile({"c = cell(1, 5); for k = 1:5, c{k} = zeros(1, 5); end", "c{1} = zeros(1, 10);",
+                                   "d = zeros(1, 6);", "c{1} = []; c{2} = {};", "d = zeros(1, 6); disp(numel(d))"},
+                                  limits);
+    EXPECT_EQ(texts(cells),
+              "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)|6\n|");
 }
 
 TEST(Running, ASinkThatStopsEndsEverythingRunning) {

@@ -14,7 +14,8 @@ Session::Session(const Options& options, const standin::Plugin& plugin, std::ost
       out_(out),
       err_(err),
       callFile_(callFile),
-      interpreter_(Limits{options.maxElements, options.seed, options.path, options.timeout, interrupt}),
+      interpreter_(
+          Limits{options.maxElements, options.seed, options.path, options.timeout, interrupt, interrupt != nullptr}),
       human_(options.quiet, callFile) {}
 
 bool Session::flushed() {

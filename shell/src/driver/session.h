@@ -25,7 +25,8 @@ class Session {
 public:
     // callFile: the statements come from call files, so refusals in the
     // human form name their line and the removal notice is counted.
-    // interrupt: the flag Ctrl-C sets at the prompt, or null.
+    // interrupt: the flag Ctrl-C sets at the prompt, or null for a run of
+    // files or a call (whose --timeout counts for the whole run).
     Session(const Options& options, const standin::Plugin& plugin, std::ostream& out, std::ostream& err,
             bool callFile, volatile std::sig_atomic_t* interrupt = nullptr);
 

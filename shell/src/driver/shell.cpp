@@ -59,13 +59,14 @@ int written(std::ostream& out, std::ostream& err) {
     return kExitInvalid;
 }
 
-// Hosts accept any identifier; the shell says once which ones nothing issues.
+// Hosts accept any identifier; the shell says once which ones of the
+// plug-in's namespace it does not issue. Others may be the program's own.
 void noteUnknownWarnings(const Options& o, Session& session) {
     std::vector<std::string> noted;
     for (const auto& w : o.warnings) {
         const std::string& id = w.first;
-        if (id == "all" || std::find(kWarningIdentifiers.begin(), kWarningIdentifiers.end(), id) !=
-                               kWarningIdentifiers.end())
+        if (id.rfind("tarvex:", 0) != 0 || std::find(kWarningIdentifiers.begin(), kWarningIdentifiers.end(), id) !=
+                                               kWarningIdentifiers.end())
             continue;
         if (std::find(noted.begin(), noted.end(), id) != noted.end()) continue;
         noted.push_back(id);

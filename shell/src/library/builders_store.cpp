@@ -136,7 +136,7 @@ Value buildStruct(BuilderCall& c) {
         if (n.storedClassId() != hxCHAR_CLASS || n.dims().size() != 2 || n.dims()[0] != 1)
             refuse(c.argPos[k], "struct(...) needs a field name here, not a " + dimsText(n.dims()) + " " +
                                     excerpt(n.className()));
-        names.emplace_back(n.real<char>(), n.numberOfElements());
+        names.push_back(n.numberOfElements() == 0 ? std::string() : std::string(n.real<char>(), n.numberOfElements()));
         checkFieldName(names.back(), c.argPos[k]);
         if (std::find(names.begin(), names.end() - 1, names.back()) != names.end() - 1)
             refuse(c.argPos[k], "struct(...) names the field '" + names.back() + "' twice");

@@ -56,19 +56,9 @@ Element elementOf(const Array& a, std::size_t i) {
 }
 
 Element readElement(const Array& a, std::size_t i) {
-    switch (a.storedClassId()) {
-        case hxDOUBLE_CLASS: return elementOf<double>(a, i);
-        case hxSINGLE_CLASS: return elementOf<float>(a, i);
-        case hxINT8_CLASS: return elementOf<std::int8_t>(a, i);
-        case hxUINT8_CLASS: return elementOf<std::uint8_t>(a, i);
-        case hxINT16_CLASS: return elementOf<std::int16_t>(a, i);
-        case hxUINT16_CLASS: return elementOf<std::uint16_t>(a, i);
-        case hxINT32_CLASS: return elementOf<std::int32_t>(a, i);
-        case hxUINT32_CLASS: return elementOf<std::uint32_t>(a, i);
-        case hxINT64_CLASS: return elementOf<std::int64_t>(a, i);
-        case hxUINT64_CLASS: return elementOf<std::uint64_t>(a, i);
-        default: return elementOf<std::uint8_t>(a, i);  // logical, char
-    }
+    Element e;
+    withElementType(a.storedClassId(), [&](auto tag) { e = elementOf<decltype(tag)>(a, i); });
+    return e;
 }
 
 // A whole value's sign and magnitude, when it has one that fits 64 bits.

@@ -252,42 +252,21 @@ const Array& plainArgument(FunctionCall& call, std::size_t k) {
 Wide elementAt(const Array& a, std::size_t i, bool imaginary) {
     Array& m = const_cast<Array&>(a);
     const void* block = imaginary ? m.imagData() : m.realData();
-    if (block == nullptr) return 0;
-    switch (a.storedClassId()) {
-        case hxDOUBLE_CLASS: return read<double>(block, i);
-        case hxSINGLE_CLASS: return read<float>(block, i);
-        case hxINT8_CLASS: return read<std::int8_t>(block, i);
-        case hxINT16_CLASS: return read<std::int16_t>(block, i);
-        case hxUINT16_CLASS: return read<std::uint16_t>(block, i);
-        case hxINT32_CLASS: return read<std::int32_t>(block, i);
-        case hxUINT32_CLASS: return read<std::uint32_t>(block, i);
-        case hxINT64_CLASS: return read<std::int64_t>(block, i);
-        case hxUINT64_CLASS: return read<std::uint64_t>(block, i);
-        default: return read<std::uint8_t>(block, i);  // uint8, logical, char
-    }
+    Wide x = 0;
+    if (block != nullptr) withElementType(a.storedClassId(), [&](auto tag) { x = read<decltype(tag)>(block, i); });
+    return x;
 }
 
 void storeAt(Array& a, std::size_t i, bool imaginary, Wide x) {
     void* block = imaginary ? a.imagData() : a.realData();
-    switch (a.storedClassId()) {
-        case hxDOUBLE_CLASS: return write<double>(block, i, x);
-        case hxSINGLE_CLASS: {
-            // From here up a value rounds to infinity as a single, as conversions do.
-            constexpr Wide kSingleOverflow = 0x1.ffffffp127L;
-            if (std::fabs(x) >= kSingleOverflow) x = x < 0 ? -HUGE_VALL : HUGE_VALL;
-            return write<float>(block, i, x);
-        }
-        case hxINT8_CLASS: return write<std::int8_t>(block, i, x);
-        case hxUINT8_CLASS: return write<std::uint8_t>(block, i, x);
-        case hxINT16_CLASS: return write<std::int16_t>(block, i, x);
-        case hxUINT16_CLASS: return write<std::uint16_t>(block, i, x);
-        case hxINT32_CLASS: return write<std::int32_t>(block, i, x);
-        case hxUINT32_CLASS: return write<std::uint32_t>(block, i, x);
-        case hxINT64_CLASS: return write<std::int64_t>(block, i, x);
-        case hxUINT64_CLASS: return write<std::uint64_t>(block, i, x);
-        case hxLOGICAL_CLASS: static_cast<hxLogical*>(block)[i] = x != 0 ? 1 : 0; return;
-        default: return write<std::uint8_t>(block, i, x);  // char
+    if (a.storedClassId() == hxLOGICAL_CLASS) {
+        static_cast<hxLogical*>(block)[i] = x != 0 ? 1 : 0;
+        return;
     }
+    // From here up a value rounds to infinity as a single, as conversions do.
+    constexpr Wide kSingleOverflow = 0x1.ffffffp127L;
+    if (a.storedClassId() == hxSINGLE_CLASS && std::fabs(x) >= kSingleOverflow) x = x < 0 ? -HUGE_VALL : HUGE_VALL;
+    withElementType(a.storedClassId(), [&](auto tag) { write<decltype(tag)>(block, i, x); });
 }
 
 Value newArray(hxClassID cls, const Dims& dims, bool complex, FunctionCall& call) {

@@ -2,12 +2,14 @@
 // elementwise between two arrays), sort, unique and find. Complex values
 // order by magnitude, then by angle, as the host orders them; NaN is
 // ignored by min and max unless all are NaN, and sorts last ascending.
+// Cells of texts sort by their character codes.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 #include "library/reductions.h"
 #include "values/classes.h"
+#include "values/structs.h"
 
 namespace hxshell {
 
@@ -72,6 +74,9 @@ void elementwise(FunctionCall& call, bool isMax) {
 
 void fnMinMax(FunctionCall& call) {
     const bool isMax = call.name == "max";
+    const std::string option = optionText(*call.args.back().array);
+    if (call.args.size() > 1 && (option == "omitnan" || option == "includenan"))
+        refuse(call.argPos.back(), call.name + "(..., '" + option + "') is not supported; NaN is ignored unless all are NaN");
     if (call.args.size() == 2) return elementwise(call, isMax);
     const Array& a = plainArgument(call, 0);
     if (call.args.size() == 3 && call.args[1].array->numberOfElements() != 0)
@@ -123,9 +128,8 @@ bool descendArgument(FunctionCall& call, std::size_t k) {
     return mode == "descend";
 }
 
-}  // namespace
-
-void fnSort(FunctionCall& call) {
+// sort of numbers, logicals and chars, along a dimension.
+void sortNumbers(FunctionCall& call) {
     const Array& a = plainArgument(call, 0);
     const Dims d = a.dims();
     bool descend = false;
@@ -154,11 +158,66 @@ void fnSort(FunctionCall& call) {
     if (call.nargout >= 2) call.out.push_back(indexValues(where, d, call));
 }
 
+// A row or column cell of texts, as sort and unique take one; the texts.
+std::vector<std::string> textsOf(FunctionCall& call) {
+    const Array& c = *call.args[0].array;
+    const Dims d = c.dims();
+    if (d.size() != 2 || (d[0] != 1 && d[1] != 1 && c.numberOfElements() != 0))
+        refuse(call.argPos[0], call.name + "(...) takes a row or column of texts, not a " + dimsText(d) + " cell");
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < c.numberOfElements(); ++i) {
+        const Array* e = c.cellEntry(i);
+        if (e == nullptr || e->storedClassId() != hxCHAR_CLASS || (e->numberOfElements() != 0 && e->dims()[0] != 1) ||
+            e->dims().size() != 2)
+            refuse(call.argPos[0], call.name + "(...) takes a cell of texts (char rows) only");
+        texts.push_back(optionText(*e));
+    }
+    return texts;
+}
+
+// The positions of the texts in order of their character codes, stable.
+std::vector<std::size_t> textOrder(const std::vector<std::string>& texts, bool descend) {
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return descend ? texts[y] < texts[x] : texts[x] < texts[y];
+    });
+    return order;
+}
+
+// A cell of c's entries at the positions from, in that order.
+Value cellOf(const Array& c, const std::vector<std::size_t>& from, const Dims& dims, FunctionCall& call) {
+    std::size_t held = 0;
+    for (std::size_t i : from) held += heldCount(*c.cellEntry(i));
+    call.budget.reserve(from.size(), call.pos, call.name + "(...)");
+    call.budget.spend(held, call.pos);
+    Value out = valueOf(newCell(dims, call.pos));
+    for (std::size_t k = 0; k < from.size(); ++k) out.array->setCell(k, c.cellEntry(from[k])->clone());
+    return out;
+}
+
+}  // namespace
+
+void fnSort(FunctionCall& call) {
+    if (call.args[0].array->storedClassId() == hxCELL_CLASS) {
+        const std::vector<std::string> texts = textsOf(call);
+        if (call.args.size() == 3 || (call.args.size() == 2 && call.args[1].array->storedClassId() != hxCHAR_CLASS))
+            refuse(call.pos, "sort(...) of texts takes a direction alone");
+        const std::vector<std::size_t> order = textOrder(texts, call.args.size() == 2 && descendArgument(call, 1));
+        const Dims d = call.args[0].array->dims();
+        call.out.push_back(cellOf(*call.args[0].array, order, d, call));
+        std::vector<double> where(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) where[k] = static_cast<double>(order[k] + 1);
+        if (call.nargout >= 2) call.out.push_back(indexValues(where, d, call));
+        return;
+    }
+    sortNumbers(call);
+}
+
 // [u, i, j] = unique(A): u sorted (or, with 'stable', in order of first
 // appearance), i the first position of each, j where each element went.
-// NaNs are never equal, so each is kept.
+// NaNs are never equal, so each is kept. A cell of texts gives a cell.
 void fnUnique(FunctionCall& call) {
-    const Array& a = plainArgument(call, 0);
     bool stable = false;
     if (call.args.size() == 2) {
         const std::string mode = optionText(*call.args[1].array);
@@ -166,38 +225,53 @@ void fnUnique(FunctionCall& call) {
             refuse(call.argPos[1], "unique(...)'s option must be 'sorted' or 'stable'");
         stable = mode == "stable";
     }
-    const std::size_t n = a.numberOfElements();
+    const Array& in = *call.args[0].array;
+    const bool cell = in.storedClassId() == hxCELL_CLASS;
+    std::vector<std::string> texts;
     std::vector<std::size_t> order;
-    orderRun(a, Along{1, n, 1, 1}, 0, false, order);
-    std::vector<std::size_t> firsts;           // first position of each group, in sorted order
-    std::vector<std::size_t> group(n);         // of each element
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = order[k];
-        const bool same = k > 0 && !keyOf(a, i).nan && elementAt(a, i, false) == elementAt(a, order[k - 1], false) &&
-                          elementAt(a, i, true) == elementAt(a, order[k - 1], true);
-        if (!same) firsts.push_back(i);
-        group[i] = firsts.size() - 1;
+    if (cell) {
+        texts = textsOf(call);
+        order = textOrder(texts, false);
+    } else {
+        orderRun(plainArgument(call, 0), Along{1, in.numberOfElements(), 1, 1}, 0, false, order);
     }
-    std::vector<std::size_t> rank(firsts.size());  // of each sorted group in the output
+    const auto same = [&](std::size_t i, std::size_t j) {
+        if (cell) return texts[i] == texts[j];
+        return !keyOf(in, i).nan && elementAt(in, i, false) == elementAt(in, j, false) &&
+               elementAt(in, i, true) == elementAt(in, j, true);
+    };
+    const std::size_t n = order.size();
+    std::vector<std::size_t> firsts;    // first position of each group, in sorted order
+    std::vector<std::size_t> group(n);  // of each element
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k == 0 || !same(order[k], order[k - 1])) firsts.push_back(order[k]);
+        group[order[k]] = firsts.size() - 1;
+    }
+    const std::size_t m = firsts.size();
+    std::vector<std::size_t> rank(m);  // of each sorted group in the output
     std::iota(rank.begin(), rank.end(), std::size_t{0});
     if (stable) {
-        std::vector<std::size_t> byFirst(firsts.size());
-        std::iota(byFirst.begin(), byFirst.end(), std::size_t{0});
+        std::vector<std::size_t> byFirst(rank);
         std::sort(byFirst.begin(), byFirst.end(), [&](std::size_t x, std::size_t y) { return firsts[x] < firsts[y]; });
-        for (std::size_t r = 0; r < byFirst.size(); ++r) rank[byFirst[r]] = r;
+        for (std::size_t r = 0; r < m; ++r) rank[byFirst[r]] = r;
     }
-    const Dims d = a.dims();
-    const bool row = d.size() == 2 && d[0] == 1 && n > 0;
-    const std::size_t m = firsts.size();
-    const Dims shape = d == Dims{0, 0} ? d : row ? Dims{1, m} : Dims{m, 1};
-    Value u = newArray(a.storedClassId(), shape, a.isComplex(), call);
+    std::vector<std::size_t> from(m);
     std::vector<double> firstAt(m), where(n);
     for (std::size_t g = 0; g < m; ++g) {
-        copyAt(a, firsts[g], *u.array, rank[g]);
+        from[rank[g]] = firsts[g];
         firstAt[rank[g]] = static_cast<double>(firsts[g] + 1);
     }
     for (std::size_t i = 0; i < n; ++i) where[i] = static_cast<double>(rank[group[i]] + 1);
-    call.out.push_back(std::move(u));
+    const Dims d = in.dims();
+    const bool row = d.size() == 2 && d[0] == 1 && n > 0;
+    const Dims shape = d == Dims{0, 0} ? d : row ? Dims{1, m} : Dims{m, 1};
+    if (cell) {
+        call.out.push_back(cellOf(in, from, shape, call));
+    } else {
+        Value u = newArray(in.storedClassId(), shape, in.isComplex(), call);
+        for (std::size_t k = 0; k < m; ++k) copyAt(in, from[k], *u.array, k);
+        call.out.push_back(std::move(u));
+    }
     if (call.nargout >= 2) call.out.push_back(indexValues(firstAt, Dims{m, 1}, call));
     if (call.nargout >= 3) call.out.push_back(indexValues(where, Dims{n, 1}, call));
 }

@@ -163,8 +163,8 @@ void fnStrtrim(FunctionCall& call) {
 namespace {
 
 // Equal values whatever their classes: sizes agree and every element is
-// equal (NaN never is); cells entry by entry. Other values (structs,
-// handles, objects) must be the same in everything observable.
+// equal (NaN never is); cells entry by entry, structs field by field.
+// Handles and objects must be the same in everything observable.
 bool equalValues(const Array* a, const Array* b, Pos pos) {
     if (a == nullptr || b == nullptr) {
         const Array* other = a == nullptr ? b : a;
@@ -178,8 +178,20 @@ bool equalValues(const Array* a, const Array* b, Pos pos) {
             if (!equalValues(a->cellEntry(i), b->cellEntry(i), pos)) return false;
         return true;
     }
+    const bool structA = a->storedClassId() == hxSTRUCT_CLASS, structB = b->storedClassId() == hxSTRUCT_CLASS;
+    if (structA || structB) {
+        // The same fields, in any order, holding equal values.
+        if (!structA || !structB || a->fieldCount() != b->fieldCount()) return false;
+        for (std::size_t f = 0; f < a->fieldCount(); ++f) {
+            const std::size_t g = b->fieldIndex(a->fieldName(f));
+            if (g == b->fieldCount()) return false;
+            for (std::size_t i = 0; i < a->numberOfElements(); ++i)
+                if (!equalValues(a->fieldEntry(i, f), b->fieldEntry(i, g), pos)) return false;
+        }
+        return true;
+    }
     if (!isPlainArray(*a) || !isPlainArray(*b)) {
-        // The plain-array rules do not apply: exact sameness, NaN included.
+        // Handles and objects: exact sameness, NaN included.
         return !isPlainArray(*a) && !isPlainArray(*b) && a->className() == b->className() && a->sameAs(*b);
     }
     const hxClassID ca = a->storedClassId();

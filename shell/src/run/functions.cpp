@@ -124,12 +124,6 @@ bool Machine::findUser(const std::string& name, UserFunction* out) {
     return true;
 }
 
-bool Machine::isFunctionName(const std::string& name) {
-    UserFunction f{};
-    return findUser(name, &f) || findRuntimeFunction(name) != nullptr || findBuilder(name) != nullptr ||
-           findFunction(name) != nullptr || name == "argvet";
-}
-
 std::vector<Value> Machine::callNamed(const std::string& name, std::vector<Value> args, std::size_t nargout, Pos pos,
                                       const std::vector<Pos>& argPos, Budget& budget) {
     UserFunction user{};
@@ -146,6 +140,7 @@ std::vector<Value> Machine::callNamed(const std::string& name, std::vector<Value
         f = findFunction(name);
     }
     if (f != nullptr) {
+        if (f->maxOut == 0 && nargout > 0) refuse(pos, name + "(...) gives no value; call it as a statement of its own");
         FunctionCall c{name, pos, args, argPos, nargout, budget, random_, *this, {}};
         hxshell::callFunction(*f, c);
         return std::move(c.out);
@@ -162,14 +157,15 @@ std::vector<Value> Machine::callNamed(const std::string& name, std::vector<Value
 
 std::vector<Value> Machine::callValue(const Array& function, std::vector<Value> args, std::size_t nargout, Pos pos,
                                       Budget& budget) {
+    // The arguments' positions are taken before the arguments are moved.
+    const std::vector<Pos> argPos(args.size(), pos);
     if (isHandle(function)) {
         if (isAnonymous(function)) return callLambda(function, std::move(args), nargout, pos);
-        return callNamed(handleText(function), std::move(args), nargout, pos, std::vector<Pos>(args.size(), pos),
-                         budget);
+        return callNamed(handleText(function), std::move(args), nargout, pos, argPos, budget);
     }
     if (function.storedClassId() == hxCHAR_CLASS) {
         const std::string name = formatArgument(valueOf(function.clone()), pos, "the function's name");
-        return callNamed(name, std::move(args), nargout, pos, std::vector<Pos>(args.size(), pos), budget);
+        return callNamed(name, std::move(args), nargout, pos, argPos, budget);
     }
     refuse(pos, "a function handle or a function's name was expected, not a " + function.className());
 }

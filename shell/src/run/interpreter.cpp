@@ -89,8 +89,9 @@ bool Interpreter::State::runTop(const Tree& tree, const Statement& s, const Even
         ev.line = s.pos.line;
         ev.reason = h.reason;
         ev.interrupted = h.why == Halt::Why::Interrupt;
-        // A timeout ends the run; Ctrl-C at the prompt only what was running.
-        *stop = !sink(ev) || h.why == Halt::Why::Timeout;
+        // A timeout ends the run; Ctrl-C, and the prompt's timeout, only
+        // what was running.
+        *stop = !sink(ev) || (h.why == Halt::Why::Timeout && !limits.timeoutEachGroup);
     }
     m.refusalStackTaken() = false;
     return false;
@@ -108,7 +109,8 @@ bool Interpreter::State::runPending(const EventSink& sink) {
         tree = parseLines(lines, numbers, limits.maxElements);
         if (functions || !tree.functions.empty())
             refuse(tree.functions.empty() ? Pos{static_cast<std::uint32_t>(line), 1} : tree.functions.front().pos,
-                   "functions are defined in files: at the end of a call file, or in a function file NAME.m");
+                   "functions are defined at the end of a call file given with --file PATH (or < PATH), or in a "
+                   "function file NAME.m");
     } catch (const Refusal& r) {
         return sink(refusedEvent(line, r));
     } catch (const std::bad_alloc&) {
@@ -116,6 +118,7 @@ bool Interpreter::State::runPending(const EventSink& sink) {
     }
     machine.setSink(&sink);
     machine.setStackBase();
+    if (limits.timeoutEachGroup) machine.restartClock();
     machine.frame().tree = &tree;
     bool stop = false;
     for (const std::uint32_t k : tree.top)

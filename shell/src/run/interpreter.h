@@ -32,6 +32,9 @@ struct Limits {
     // Set (by a signal handler) to stop what runs; checked at loop
     // iterations and calls, never left set by the interpreter.
     volatile std::sig_atomic_t* interrupt = nullptr;
+    // The prompt's way: the timeout counts from each group's start, and
+    // stops that group alone.
+    bool timeoutEachGroup = false;
 };
 
 // A frame of an error's stack, innermost first: a function and its line.

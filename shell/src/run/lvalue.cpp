@@ -42,9 +42,19 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
         return name;
     }
     if (ArrayPtr* slot = m_.variable(name)) {
-        const std::size_t before = Machine::elementsOf(slot->get());
-        assignInto(*slot, chain, 0, std::move(rhs), deletes);
-        m_.changedVariable(name, before, pos);
+        const hxClassID c = (*slot)->classId();
+        if (c != hxCELL_CLASS && c != hxSTRUCT_CLASS) {
+            const std::size_t before = (*slot)->numberOfElements();
+            assignInto(*slot, chain, 0, std::move(rhs), deletes);
+            m_.changedVariable(before, (*slot)->numberOfElements(), pos);
+            return name;
+        }
+        // A container is counted again only where it changed: c{i} = v in a
+        // loop must not walk all of c.
+        Region region;
+        assignInto(*slot, chain, 0, std::move(rhs), deletes, &region);
+        const std::size_t after = region.whole ? Machine::elementsOf(slot->get()) : regionCount(**slot, region);
+        m_.changedVariable(region.count, after, pos);
         return name;
     }
     ArrayPtr fresh;
@@ -53,10 +63,48 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
     return name;
 }
 
+std::size_t Evaluator::regionCount(const Array& v, Region& r) {
+    std::size_t n = v.numberOfElements();
+    if (r.kind == NodeKind::Field || r.kind == NodeKind::DynField) {
+        if (!isStruct(v) || v.numberOfElements() != 1) {
+            r.whole = true;
+        } else if (hasField(v, r.field)) {
+            Budget scratch(budget_.maxElements());
+            n += heldCount(*fieldOf(v, r.field, Pos{}, scratch).array);
+        }
+        return n;
+    }
+    try {
+        Budget scratch(budget_.maxElements());
+        const Value picked = indexArray(v, r.subs, r.subPos, Pos{}, scratch);
+        return n + heldCount(*picked.array) - picked.array->numberOfElements();
+    } catch (const Refusal&) {
+    }
+    // One position past the end holds nothing yet; anything else is counted whole.
+    for (const Value& sub : r.subs)
+        if (!sub.array || sub.array->numberOfElements() != 1 || sub.array->classId() == hxLOGICAL_CLASS) r.whole = true;
+    return n;
+}
+
 void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs,
-                           bool deletes) {
+                           bool deletes, Region* region) {
     const Node& op = tree_.node(chain[k]);
     const bool last = k + 1 == chain.size();
+    std::vector<Value> subs;
+    std::vector<Pos> subPos;
+    if (op.kind == NodeKind::Index || op.kind == NodeKind::CellIndex) {
+        subs = subscripts(op, part ? *part : nothing());
+        subPos = subscriptPositions(op);
+    }
+    if (region != nullptr) {
+        region->kind = op.kind;
+        if (op.kind == NodeKind::Field || op.kind == NodeKind::DynField) region->field = fieldName(op);
+        for (const Value& sub : subs) region->subs.push_back(sub.array ? valueOf(sub.array->clone()) : Value{});
+        region->subPos = subPos;
+        region->whole = deletes;
+        if (!region->whole) region->count = regionCount(*part, *region);
+        if (region->whole) region->count = Machine::elementsOf(part.get());
+    }
     switch (op.kind) {
         case NodeKind::Field:
         case NodeKind::DynField: {
@@ -73,8 +121,6 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
             return;
         }
         case NodeKind::Index: {
-            const std::vector<Value> subs = subscripts(op, part ? *part : nothing());
-            const std::vector<Pos> subPos = subscriptPositions(op);
             if (last) {
                 if (deletes)
                     deleteParen(part, subs, subPos, op.pos, budget_);
@@ -118,8 +164,6 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
             return;
         }
         case NodeKind::CellIndex: {
-            const std::vector<Value> subs = subscripts(op, part ? *part : nothing());
-            const std::vector<Pos> subPos = subscriptPositions(op);
             if (last) {
                 assignBrace(part, subs, subPos, std::move(rhs), op.pos, budget_);
                 return;

@@ -4,7 +4,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "host/hx_messages.h"
@@ -34,17 +36,22 @@ std::size_t stackRoom() {
 Machine::Machine(const Limits& limits)
     : limits_(limits),
       random_(limits.seed),
+      liveLimit_(limits.maxElements > std::numeric_limits<std::size_t>::max() / kCallBudgetFactor
+                     ? std::numeric_limits<std::size_t>::max()
+                     : std::max<std::size_t>(limits.maxElements, 1) * kCallBudgetFactor),
       topFile_(std::make_shared<FunctionFile>()),
       interrupt_(limits.interrupt != nullptr ? limits.interrupt : &noInterrupt),
       stackRoom_(stackRoom()) {
     frames_.push_back(std::make_unique<Frame>());
     frames_.back()->file = topFile_.get();
-    if (limits.timeoutSeconds > 0) {
-        timed_ = true;
-        deadline_ = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(limits.timeoutSeconds));
-    }
+    restartClock();
+}
+
+void Machine::restartClock() {
+    if (!(limits_.timeoutSeconds > 0)) return;
+    timed_ = true;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                       std::chrono::duration<double>(limits_.timeoutSeconds));
 }
 
 Machine::~Machine() = default;
@@ -71,7 +78,7 @@ void overLimit(std::size_t total, std::size_t limit, Pos pos) {
 }  // namespace
 
 void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
-    const std::size_t limit = Budget(limits_.maxElements).maxElements() * kCallBudgetFactor;
+    const std::size_t limit = liveLimit_;
     ArrayPtr& slot = frame().variables[name];
     const std::size_t before = elementsOf(slot.get());
     const std::size_t after = elementsOf(value.get());
@@ -83,12 +90,9 @@ void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
     slot = std::move(value);
 }
 
-void Machine::changedVariable(const std::string& name, std::size_t before, Pos pos) {
-    ArrayPtr* slot = variable(name);
-    const std::size_t after = elementsOf(slot == nullptr ? nullptr : slot->get());
+void Machine::changedVariable(std::size_t before, std::size_t after, Pos pos) {
     live_ = live_ - before + after;
-    const std::size_t limit = Budget(limits_.maxElements).maxElements() * kCallBudgetFactor;
-    if (after > before && live_ > limit) overLimit(live_, limit, pos);
+    if (after > before && live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
 }
 
 void Machine::clearVariables(const std::vector<std::string>& names) {

@@ -71,8 +71,8 @@ public:
     std::size_t depth() const { return frames_.size(); }
     ArrayPtr* variable(const std::string& name);
     void setVariable(const std::string& name, ArrayPtr value, Pos pos);
-    // A variable changed in place: its count of elements is taken again.
-    void changedVariable(const std::string& name, std::size_t before, Pos pos);
+    // A variable changed in place, from holding before elements to after.
+    void changedVariable(std::size_t before, std::size_t after, Pos pos);
     void clearVariables(const std::vector<std::string>& names);
     // Elements held by a value, entries and fields included.
     static std::size_t elementsOf(const Array* a);
@@ -91,7 +91,6 @@ public:
     // builder, a library function; argvet runs the plug-in.
     std::vector<Value> callNamed(const std::string& name, std::vector<Value> args, std::size_t nargout, Pos pos,
                                  const std::vector<Pos>& argPos, Budget& budget);
-    bool isFunctionName(const std::string& name);
     // A handle or a function's name, called.
     std::vector<Value> callValue(const Array& function, std::vector<Value> args, std::size_t nargout, Pos pos,
                                  Budget& budget);
@@ -106,6 +105,8 @@ public:
     // Where the C++ stack stands as a group starts to run: calls past the
     // stack's room from here are an error.
     void setStackBase();
+    // The timeout counts from now.
+    void restartClock();
     // Checked at each loop iteration and call: the timeout and Ctrl-C.
     void tick() {
         if ((++ticks_ & kTickMask) == 0 || *interrupt_ != 0) checkClock();
@@ -148,6 +149,7 @@ private:
     std::size_t topLine_ = 0;
     std::vector<std::unique_ptr<Frame>> frames_;
     std::size_t live_ = 0;
+    std::size_t liveLimit_;  // what all variables may hold together
     std::string folder_;
     std::shared_ptr<FunctionFile> topFile_;
     std::map<std::string, std::shared_ptr<FunctionFile>> files_;  // null: no such file

@@ -61,6 +61,7 @@ void callError(FunctionCall& c) {
     const Array& first = *c.args[0].array;
     if (first.storedClassId() != hxCHAR_CLASS) {
         RunError e = errorFromObject(first, c.argPos[0], c.budget);
+        if (e.message.empty()) return;
         e.stack = machineOf(c).stack();
         throw e;
     }

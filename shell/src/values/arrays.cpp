@@ -40,6 +40,23 @@ Value wrapInCell(Value v, Pos pos, Budget& budget) {
     return valueOf(std::move(holder));
 }
 
+// The class of [parts...] when a part is a struct: structs join structs
+// of the same fields, in any order, as the host joins them.
+hxClassID joinedClass(const std::vector<const Array*>& parts, Pos pos) {
+    bool anyStruct = false, anyCell = false;
+    for (const Array* p : parts) {
+        anyStruct = anyStruct || p->storedClassId() == hxSTRUCT_CLASS;
+        anyCell = anyCell || p->storedClassId() == hxCELL_CLASS;
+    }
+    if (!anyStruct || anyCell) return concatClass(parts, pos);
+    for (const Array* p : parts) {
+        if (p->storedClassId() != hxSTRUCT_CLASS)
+            refuse(pos, "a struct is concatenated with [ ] only with structs, not a " + excerpt(p->className()));
+        if (!sameFields(*p, *parts.front())) refuse(pos, "structs concatenated with [ ] need the same fields");
+    }
+    return hxSTRUCT_CLASS;
+}
+
 }  // namespace
 
 Value copyOf(const Array& a, Pos pos, Budget& budget) {
@@ -59,10 +76,11 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
         }
     std::vector<const Array*> arrays;
     for (const Value& p : (kept.empty() ? parts : kept)) arrays.push_back(p.array.get());
-    const hxClassID cls = concatClass(arrays, pos);
+    const hxClassID cls = joinedClass(arrays, pos);
     if (kept.empty()) {
         budget.reserve(0, pos, "the matrix");
         if (cls == hxCELL_CLASS) return valueOf(newCell(Dims{0, 0}, pos));
+        if (cls == hxSTRUCT_CLASS) return valueOf(newStruct(Dims{0, 0}, fieldNamesOf(*arrays.front()), pos));
         if (cls == hxLOGICAL_CLASS) return valueOf(newLogical(Dims{0, 0}, pos));
         if (cls == hxCHAR_CLASS) return valueOf(newChars(Dims{0, 0}, "", pos));
         return valueOf(newNumeric(cls, Dims{0, 0}, false, pos));
@@ -95,6 +113,8 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
     Value out;
     if (cls == hxCELL_CLASS) {
         out.array = newCell(r, pos);
+    } else if (cls == hxSTRUCT_CLASS) {
+        out.array = newStruct(r, fieldNamesOf(*kept.front().array), pos);
     } else if (cls == hxLOGICAL_CLASS) {
         out.array = newLogical(r, pos);
     } else if (cls == hxCHAR_CLASS) {
@@ -111,11 +131,17 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
         const Array& a = *p.array;
         const std::size_t n = a.numberOfElements();
         const Dims dims = a.dims();
-        if (cls == hxCELL_CLASS) budget.spend(heldCount(a) - n, pos);
+        budget.spend(heldCount(a) - n, pos);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = placeOf(i, dims, rawDims, along, offset);
             if (cls == hxCELL_CLASS) {
                 if (const Array* e = a.cellEntry(i)) out.array->setCell(at, e->clone());
+                continue;
+            }
+            if (cls == hxSTRUCT_CLASS) {
+                for (std::size_t f = 0; f < out.array->fieldCount(); ++f)
+                    if (const Array* e = a.fieldEntry(i, a.fieldIndex(out.array->fieldName(f))))
+                        out.array->setField(at, f, e->clone());
                 continue;
             }
             copyElement(p, i, *out.array, at);

@@ -26,10 +26,7 @@ Kind kindOf(const Array& a) {
 }
 
 // [] and a variable not made yet take the class of what is put in.
-bool adopts(const Array* target) {
-    return target == nullptr || (target->storedClassId() == hxDOUBLE_CLASS && !target->isSparse() &&
-                                 target->dims() == Dims{0, 0});
-}
+bool adopts(const Array* target) { return target == nullptr || isEmptyMatrix(*target); }
 
 // Where the subscripts of one assignment land in the target, grown.
 struct Landing {
@@ -63,12 +60,15 @@ Landing land(const Array* target, const std::vector<Value>& subs, const std::vec
     if (k == 0) refuse(pos, "x() = v needs a subscript");
     Landing l;
     std::vector<std::size_t> extents;
+    // x(:, 3) = [1; 2] on an empty array: each ':' over nothing takes the
+    // next size of the right side that is not 1, or 1.
+    const Dims sizes = withoutSingletons(rhs.dims());
+    std::size_t taken = 0;
     for (std::size_t j = 0; j < k; ++j) {
         std::size_t extent = extentOf(d, n, j, k);
         std::size_t reach = extent;
         if (!subs[j].array) {
-            // x(:, 3) = [1; 2] on an empty array: ':' takes its size from the right side.
-            if (n == 0 && k > 1 && extent == 0) reach = rhs.numberOfElements() == 1 ? 1 : sizeAt(rhs.dims(), j);
+            if (n == 0 && k > 1 && extent == 0) reach = taken < sizes.size() ? sizes[taken++] : 1;
             l.picks.emplace_back();
             l.counts.push_back(reach);
         } else {
@@ -105,8 +105,9 @@ Landing land(const Array* target, const std::vector<Value>& subs, const std::vec
     const std::size_t given = rhs.numberOfElements();
     if (given != 1 && given != l.total) {
         if (k == 1)
-            refuse(pos, "the left side picks " + std::to_string(l.total) + " elements and the right side has " +
-                            std::to_string(given) + "; they must agree, or the right side be one element");
+            refuse(pos, "the left side picks " + std::to_string(l.total) + (l.total == 1 ? " element" : " elements") +
+                            " and the right side has " + std::to_string(given) +
+                            "; they must agree, or the right side be one element");
         refuse(pos, "the left side is " + dimsText(normalDims(l.counts)) + " and the right side " +
                         dimsText(rhs.dims()) + "; they must agree, or the right side be one element");
     }
@@ -239,8 +240,8 @@ ArrayPtr regrown(ArrayPtr& target, const Landing& l, const Result& r, const Arra
 }
 
 // owned: rhs's array, when its entries may be taken rather than copied.
-void assignLanded(ArrayPtr& target, const Landing& l, const Value& rhs, Array* owned, Pos pos, Budget& budget) {
-    const Result r = resultOf(target.get(), *rhs.array, pos);
+void assignLanded(ArrayPtr& target, const Landing& l, const Result& r, const Value& rhs, Array* owned, Pos pos,
+                  Budget& budget) {
     if (owned == nullptr) countCopies(*rhs.array, l, r.kind, pos, budget);
     const bool inPlace = target && !l.grows && !adopts(target.get()) &&
                          (r.kind != Kind::Plain || (r.cls == target->classId() && r.complex == target->isComplex()));
@@ -263,8 +264,10 @@ void assignLanded(ArrayPtr& target, const Landing& l, const Value& rhs, Array* o
 
 void assignParen(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos, const Value& rhs,
                  Pos pos, Budget& budget) {
+    // The classes first: a cell put into a number array is that, whatever the sizes.
+    const Result r = resultOf(target.get(), *rhs.array, pos);
     const Landing l = land(target.get(), subs, subPos, *rhs.array, pos, budget);
-    assignLanded(target, l, rhs, nullptr, pos, budget);
+    assignLanded(target, l, r, rhs, nullptr, pos, budget);
 }
 
 void assignBrace(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos, Value rhs,
@@ -275,10 +278,11 @@ void assignBrace(ArrayPtr& target, const std::vector<Value>& subs, const std::ve
     budget.reserve(1, pos, "the cell");
     Value holder = valueOf(newCell(Dims{1, 1}, pos));
     holder.array->setCell(0, std::move(rhs.array));
+    const Result r = resultOf(target.get(), *holder.array, pos);
     const Landing l = land(target.get(), subs, subPos, *holder.array, pos, budget);
     if (l.total != 1)
         refuse(pos, "x{i} = v puts in one entry, and these subscripts pick " + std::to_string(l.total));
-    assignLanded(target, l, holder, holder.array.get(), pos, budget);
+    assignLanded(target, l, r, holder, holder.array.get(), pos, budget);
 }
 
 void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos,
@@ -297,7 +301,8 @@ void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const 
         refuse(pos, "x(i)." + field + " = v sets one element's field, and these subscripts pick " +
                         std::to_string(l.total));
     // A grown array's new element is the one picked, so an empty one goes there.
-    if (l.grows || !target) assignLanded(target, l, element, element.array.get(), pos, budget);
+    if (l.grows || !target)
+        assignLanded(target, l, resultOf(target.get(), *element.array, pos), element, element.array.get(), pos, budget);
     std::size_t f = target->fieldIndex(field);
     if (f == target->fieldCount()) addField(target, field, pos, budget);
     std::size_t at = 0;

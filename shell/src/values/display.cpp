@@ -137,6 +137,7 @@ std::string fieldSummary(const Array* e) {
         if (c == hxCHAR_CLASS) return "''";
         if (c == hxDOUBLE_CLASS) return "[]";
     }
+    if (e->numberOfElements() == 0 && c != hxCELL_CLASS) return "[" + sizeText(e->dims()) + " " + e->className() + "]";
     const std::string s = entrySummary(*e);
     if (s[0] == '\'' || s[0] == '[' || s[0] == '@') return s;
     return c == hxCELL_CLASS ? "{" + s + "}" : "[" + s + "]";

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "values/assign.h"
+#include "values/subscripts.h"
 
 namespace hxshell {
 
@@ -29,10 +30,6 @@ std::size_t distance(const std::string& a, const std::string& b) {
         }
     }
     return row[b.size()];
-}
-
-bool isEmptyDouble(const Array& a) {
-    return a.storedClassId() == hxDOUBLE_CLASS && !a.isSparse() && a.dims() == Dims{0, 0};
 }
 
 [[noreturn]] void refuseNotStruct(const Array& a, Pos pos, const std::string& what) {
@@ -133,7 +130,7 @@ Value fieldOf(const Array& s, const std::string& field, Pos pos, Budget& budget)
 
 void assignField(ArrayPtr& target, const std::string& field, Value rhs, Pos pos, Budget& budget) {
     checkFieldName(field, pos);
-    if (!target || isEmptyDouble(*target)) {
+    if (!target || isEmptyMatrix(*target)) {
         budget.reserve(1, pos, "the struct");
         target = newStruct(Dims{1, 1}, {}, pos);
     }

@@ -8,6 +8,11 @@
 
 namespace hxshell {
 
+// [], the 0-by-0 double that an assignment turns into what is put in.
+inline bool isEmptyMatrix(const Array& a) {
+    return a.storedClassId() == hxDOUBLE_CLASS && !a.isSparse() && a.dims() == Dims{0, 0};
+}
+
 // Size k of d, 1 past its end.
 inline std::size_t sizeAt(const Dims& d, std::size_t k) { return k < d.size() ? d[k] : 1; }
 
