@@ -52,7 +52,9 @@ void requireRefusal(const std::string& data, const std::vector<std::string>& lin
     if (e.reason.empty()) broken(data, "a refusal without a reason");
     if (e.reason.find('\n') != std::string::npos) broken(data, "a refusal of more than one line: " + e.reason);
     if (e.reason.size() > 400) broken(data, "a refusal that quotes too much: " + e.reason.substr(0, 400));
-    if (e.refusedLine < 1 || e.refusedLine > lines.size() || e.refusedLine < e.line)
+    // Inside a function the refusal points into the function's own line,
+    // wherever the statement that called it stands.
+    if (e.refusedLine < 1 || e.refusedLine > lines.size() || (e.stack.empty() && e.refusedLine < e.line))
         broken(data, "a refusal pointing at line " + std::to_string(e.refusedLine));
     if (e.column < 1 || e.column > lines[e.refusedLine - 1].size() + 1)
         broken(data, "a refusal pointing outside its line: column " + std::to_string(e.column) + ": " + e.reason);
@@ -205,7 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hxshell::Interpreter interpreter(limits);
     const hxshell::EventSink sink = [&](const hxshell::Event& e) {
         if (e.kind == hxshell::Event::Kind::Refused) {
-            requireRefusal(text, lines, e);
+            // Inside an anonymous function it points into the function's text.
+            const bool inLambda = !e.stack.empty() && e.stack.front().name.rfind('@', 0) == 0;
+            requireRefusal(text, inLambda ? std::vector<std::string>{e.stack.front().name} : lines, e);
             requireCleanJson(text, hxshell::invalidJson(e.reason));
             return true;
         }
