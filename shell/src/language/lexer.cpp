@@ -53,8 +53,9 @@ const Operator kOperators[] = {
     {"@", Tok::At},
 };
 
-// Only these take command syntax, and only as commands users write so;
-// anything else after a name is read as an expression.
+// Only these names take command syntax, and only at a statement's start
+// with a blank and then a letter after them (warning off ID, format long):
+// "warning = 3", "format + 1" and "warning('off', ID)" stay expressions.
 const char* const kCommands[] = {"warning", "format", "close", "more", "clc"};
 
 // The value digits x 10^scale, held exactly when it is whole and fits in
