@@ -27,6 +27,8 @@ using standin::Array;
 
 // Small enough that a few lines of text can ask for more.
 constexpr std::size_t kMaxElements = 4096;
+// A loop the text never ends is stopped by the timeout, soon.
+constexpr double kTimeoutSeconds = 0.25;
 
 [[noreturn]] void broken(const std::string& line, const std::string& what) {
     std::fprintf(stderr, "\nshell_fuzzer: rule broken: %s\nline: %s\n", what.c_str(), line.c_str());
@@ -50,7 +52,9 @@ void requireRefusal(const std::string& data, const std::vector<std::string>& lin
     if (e.reason.empty()) broken(data, "a refusal without a reason");
     if (e.reason.find('\n') != std::string::npos) broken(data, "a refusal of more than one line: " + e.reason);
     if (e.reason.size() > 400) broken(data, "a refusal that quotes too much: " + e.reason.substr(0, 400));
-    if (e.refusedLine < 1 || e.refusedLine > lines.size() || e.refusedLine < e.line)
+    // Inside a function the refusal points into the function's own line,
+    // wherever the statement that called it stands.
+    if (e.refusedLine < 1 || e.refusedLine > lines.size() || (e.stack.empty() && e.refusedLine < e.line))
         broken(data, "a refusal pointing at line " + std::to_string(e.refusedLine));
     if (e.column < 1 || e.column > lines[e.refusedLine - 1].size() + 1)
         broken(data, "a refusal pointing outside its line: column " + std::to_string(e.column) + ": " + e.reason);
@@ -165,16 +169,21 @@ void runAsFile(const std::string& data) {
     std::istringstream in(data);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = hxshell::runShell({"--json", "--max-elements", std::to_string(kMaxElements), "--plugin",
-                                          fuzz_rules::pluginPath(), "--file", "-"},
+    const int status = hxshell::runShell({"--json", "--max-elements", std::to_string(kMaxElements), "--timeout",
+                                          std::to_string(kTimeoutSeconds), "--plugin", fuzz_rules::pluginPath(),
+                                          "--file", "-"},
                                          in, out, err);
     std::istringstream json(out.str());
     std::string row;
     int worst = hxshell::kExitReturned;
     while (std::getline(json, row)) {
         requireCleanJson(data, row);
-        if (row.rfind("{\"status\":\"invalid\"", 0) == 0) worst = hxshell::kExitInvalid;
-        if (row.rfind("{\"status\":\"error\"", 0) == 0 && worst == hxshell::kExitReturned) worst = hxshell::kExitError;
+        // An error or a refusal that a try caught counts as handled.
+        const bool caught = row.find("\"caught\":true") != std::string::npos;
+        if (row.rfind("{\"status\":\"invalid\"", 0) == 0 && !caught) worst = hxshell::kExitInvalid;
+        if (row.rfind("{\"status\":\"stopped\"", 0) == 0) worst = hxshell::kExitInvalid;
+        if (row.rfind("{\"status\":\"error\"", 0) == 0 && !caught && worst == hxshell::kExitReturned)
+            worst = hxshell::kExitError;
     }
     if (status != worst) broken(data, "the call file's exit status " + std::to_string(status) + " is not " +
                                           std::to_string(worst));
@@ -194,10 +203,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scanAndParse(text, lines);
     hxshell::Limits limits;
     limits.maxElements = kMaxElements;
+    limits.timeoutSeconds = kTimeoutSeconds;
     hxshell::Interpreter interpreter(limits);
     const hxshell::EventSink sink = [&](const hxshell::Event& e) {
         if (e.kind == hxshell::Event::Kind::Refused) {
-            requireRefusal(text, lines, e);
+            // Inside an anonymous function it points into the function's text.
+            const bool inLambda = !e.stack.empty() && e.stack.front().name.rfind('@', 0) == 0;
+            requireRefusal(text, inLambda ? std::vector<std::string>{e.stack.front().name} : lines, e);
             requireCleanJson(text, hxshell::invalidJson(e.reason));
             return true;
         }
@@ -207,6 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             deepCount(text, *e.value);
             return true;
         }
+        // Printed text, errors, warnings and a stopped run: their records
+        // are checked as the call file's.
+        if (e.kind != hxshell::Event::Kind::Call) return true;
         std::size_t total = 0;
         std::vector<const Array*> inputs;
         for (const auto& a : e.arguments) {
@@ -217,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (total > kMaxElements * hxshell::kCallBudgetFactor) broken(text, "the call's arrays passed its budget");
         const standin::Outcome outcome = fuzz_rules::callAndCheck(fuzz_rules::CallSetup{}, inputs);
         requireCleanJson(text, hxshell::outcomeJson(outcome));
+        if (e.outcome != nullptr) *e.outcome = outcome;
         return true;
     };
     for (std::size_t i = 0; i < lines.size(); ++i) interpreter.feedLine(lines[i], i + 1, sink);

@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "language/parser.h"
+#include "language_support.h"
 #include "syntax_print.h"
 
 namespace {
 
 using hxshell::GroupScanner;
-
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
 
 struct Group {
     std::string verdicts;  // a letter a line: S skipped, M more, C complete
@@ -33,36 +25,14 @@ Group readGroup(const std::string& text) {
     GroupScanner scanner;
     Group g;
     std::vector<std::string> kept;
-    const std::vector<std::string> lines = split(text);
+    const std::vector<std::string> lines = syntax_print::split(text);
     for (std::size_t i = 0; i < lines.size() && (g.verdicts.empty() || g.verdicts.back() != 'C'); ++i) {
         const GroupScanner::Verdict v = scanner.feed(lines[i], i + 1);
         g.verdicts += v == GroupScanner::Verdict::Skipped ? 'S' : v == GroupScanner::Verdict::More ? 'M' : 'C';
         if (v != GroupScanner::Verdict::Skipped) kept.push_back(lines[i]);
     }
-    try {
-        g.read = syntax_print::tree(hxshell::parseLines(kept, scanner.lineNumbers(), 1000));
-    } catch (const hxshell::Refusal& r) {
-        g.read = "line " + std::to_string(r.pos.line) + " column " + std::to_string(r.pos.column) + ": " + r.reason;
-    }
+    g.read = syntax_print::read(kept, scanner.lineNumbers());
     return g;
-}
-
-// The whole text as one group, without its '#' lines, as the tree or
-// "line L column C: reason".
-std::string parseText(const std::string& text) {
-    std::vector<std::string> lines;
-    std::vector<std::size_t> numbers;
-    const std::vector<std::string> all = split(text);
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].find_first_not_of(" ") == std::string::npos || all[i][all[i].find_first_not_of(" ")] != '#') {
-            lines.push_back(all[i]);
-            numbers.push_back(i + 1);
-        }
-    try {
-        return syntax_print::tree(hxshell::parseLines(lines, numbers, 1000));
-    } catch (const hxshell::Refusal& r) {
-        return "line " + std::to_string(r.pos.line) + " column " + std::to_string(r.pos.column) + ": " + r.reason;
-    }
 }
 
 TEST(BlockParser, ScannerEndsGroupsWhereTheirBlocksEnd) {
@@ -162,7 +132,7 @@ TEST(BlockParser, ReadsFunctions) {
         {"function f\n  for k = 1:2, if k, return, end, end", "(function [] = f() {(for k (: 1 2) {(if k {return})})})"},
         {"x = 1, function f, end", "x = 1 | (function [] = f() {} end)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseText(c.text), c.tree) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.tree) << c.text;
 }
 
 TEST(BlockParser, RefusesWithLineColumnAndReason) {
@@ -217,7 +187,7 @@ TEST(BlockParser, RefusesWithLineColumnAndReason) {
         {"x = [1, ...\n# skipped\n  2, @]", "line 3 column 7: expected a function's name or '(' after '@', found ']'"},
         {"for k = 1:2\n  x = 1 +\nend", "line 2 column 10: expected a value, found the end of the line"},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseText(c.text), c.refusal) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.refusal) << c.text;
 }
 
 TEST(BlockParser, BoundsTheNestingOfBlocks) {
@@ -227,7 +197,24 @@ TEST(BlockParser, BoundsTheNestingOfBlocks) {
     const Group deepest = readGroup(nested);
     EXPECT_EQ(deepest.read.substr(0, 8), "(if x {(") << deepest.read.substr(0, 80);
     EXPECT_EQ(deepest.verdicts.back(), 'C');
-    EXPECT_EQ(parseText("if x\n" + nested + "end"), "line 33 column 1: blocks nested deeper than 32 levels");
+    EXPECT_EQ(syntax_print::read("if x\n" + nested + "end"), "line 33 column 1: blocks nested deeper than 32 levels");
+}
+
+// Through the shell as a call file feeds it: each refusal names its
+// group's first line and the line and column of the fault, whatever lines
+// were skipped between, and the lines after a refused group still run.
+TEST(BlockParser, TheShellRefusesAGroupAtItsFault) {
+    const auto r = language_test::run({"for k = 1:2", "# skipped", "", "  % a comment", "  y = [1 2", "end",
+                                       "x = [1, ...", "# skipped", "  2 @]", "if 1", "  z = 3", "end"});
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].kind, hxshell::Event::Kind::Refused);
+    EXPECT_EQ(r[0].refusedLine, 5u);
+    EXPECT_EQ(r[0].text, "column 7: unclosed '['");
+    EXPECT_EQ(r[1].kind, hxshell::Event::Kind::Refused);
+    EXPECT_EQ(r[1].refusedLine, 9u);
+    EXPECT_EQ(r[1].text, "column 6: expected a function's name or '(' after '@', found ']'");
+    EXPECT_EQ(r[2].kind, hxshell::Event::Kind::Show);
+    EXPECT_EQ(r[2].text, "z = 3\n");
 }
 
 }  // namespace

@@ -233,15 +233,6 @@ TEST(Parser, WholeLiteralsAreExact) {
     }
 }
 
-// What statements read as, in syntax_print's form.
-std::string treeOf(const std::string& text) {
-    try {
-        return syntax_print::tree(hxshell::parseLines({text}, 1, 1000));
-    } catch (const hxshell::Refusal& r) {
-        return "column " + std::to_string(r.pos.column) + ": " + r.reason;
-    }
-}
-
 TEST(Parser, ReadsAssignmentsIntoParts) {
     const struct {
         const char* text;
@@ -269,7 +260,7 @@ TEST(Parser, ReadsAssignmentsIntoParts) {
         {"[~] = f", "~ = f"},
         {"x == 1", "(== x 1)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(treeOf(c.text), c.tree) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.tree) << c.text;
 }
 
 TEST(Parser, ReadsFieldsHandlesAndCommands) {
@@ -288,6 +279,8 @@ TEST(Parser, ReadsFieldsHandlesAndCommands) {
         {"f = @(x) x + 1", "f = (@ \"@(x) x + 1\" x (+ x 1))"},
         {"f = @() disp('hi');", "f = (@ \"@() disp('hi')\" disp('hi'));"},
         {"f = @() 'a'", "f = (@ \"@() 'a'\" 'a')"},
+        {"f = @(x)  x +  1;", "f = (@ \"@(x)  x +  1\" x (+ x 1));"},  // as written
+        {"f = @(x) x + ... more\n  1", "f = (@ \"@(x) x + 1\" x (+ x 1))"},
         {"g = @(a, b) a(end) * b", "g = (@ \"@(a, b) a(end) * b\" a b (* a(end) b))"},
         {"c = {@(x) x + 1, @cos}", "c = {(@ \"@(x) x + 1\" x (+ x 1)), @cos}"},
         {"c = {@(x) [x 1] @sin}", "c = {(@ \"@(x) [x 1]\" x [x, 1]), @sin}"},
@@ -308,7 +301,7 @@ TEST(Parser, ReadsFieldsHandlesAndCommands) {
         {"clear x y", "clear x y"},
         {"x = ~y, z = !y", "x = (! y) | z = (! y)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(treeOf(c.text), c.tree) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.tree) << c.text;
 }
 
 // The runtime calls an anonymous function by parsing its source alone,
@@ -317,6 +310,7 @@ TEST(Parser, ALambdaSourceReadsBackAlone) {
     const std::vector<std::string> groups[] = {
         {"f = @(x) x + 1"},
         {"f = @(x)x.^2'"},
+        {"f = @(x)   x +\t1 "},
         {"c = {@(x) x -1}"},  // two elements in braces: the lambda ends at x
         {"f = @(a) a(end, :) % a comment"},
         {"f = @(s) [s.a, ...", "   s.b]"},
@@ -329,7 +323,7 @@ TEST(Parser, ALambdaSourceReadsBackAlone) {
             const hxshell::Node& n = tree.node(i);
             if (n.kind != hxshell::NodeKind::Lambda) continue;
             const std::string source = tree.text(tree.node(tree.kid(n, 0)));
-            EXPECT_EQ(treeOf(source), syntax_print::node(tree, i)) << lines[0];
+            EXPECT_EQ(syntax_print::read(source), syntax_print::node(tree, i)) << lines[0];
         }
     }
 }

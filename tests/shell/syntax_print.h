@@ -127,4 +127,39 @@ inline std::string tree(const Tree& t) {
     return out;
 }
 
+inline std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> lines{""};
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
+    }
+    return lines;
+}
+
+// The tree of a group of lines, or "line L column C: reason".
+inline std::string read(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers) {
+    try {
+        return tree(hxshell::parseLines(lines, numbers, 1000));
+    } catch (const hxshell::Refusal& r) {
+        return "line " + std::to_string(r.pos.line) + " column " + std::to_string(r.pos.column) + ": " + r.reason;
+    }
+}
+
+// Text of lines split by '\n', read as one group without its '#' lines (as
+// the call files skip them): the tree, or "line L column C: reason".
+inline std::string read(const std::string& text) {
+    std::vector<std::string> lines;
+    std::vector<std::size_t> numbers;
+    const std::vector<std::string> all = split(text);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::size_t first = all[i].find_first_not_of(" \t");
+        if (first != std::string::npos && all[i][first] == '#') continue;
+        lines.push_back(all[i]);
+        numbers.push_back(i + 1);
+    }
+    return read(lines, numbers);
+}
+
 }  // namespace syntax_print

@@ -53,8 +53,9 @@ const Operator kOperators[] = {
     {"@", Tok::At},
 };
 
-// Only these take command syntax, and only as commands users write so;
-// anything else after a name is read as an expression.
+// Only these names take command syntax, and only at a statement's start
+// with a blank and then a letter after them (warning off ID, format long):
+// "warning = 3", "format + 1" and "warning('off', ID)" stay expressions.
 const char* const kCommands[] = {"warning", "format", "close", "more", "clc"};
 
 // The value digits x 10^scale, held exactly when it is whole and fits in
@@ -289,17 +290,23 @@ std::size_t Lexer::startRecording() {
 
 std::string Lexer::recorded(std::size_t mark) {
     std::string text = record_.substr(mark);
-    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
     if (--recording_ == 0) record_.clear();
     return text;
 }
 
 void Lexer::record(const Token& t) {
     if (t.kind == Tok::End || t.kind == Tok::Newline || t.end.column == t.pos.column) return;
-    if (!record_.empty() && (t.pos.line != recordedEnd_.line || t.pos.column != recordedEnd_.column)) record_ += ' ';
     const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), std::size_t{t.pos.line});
     const std::string_view line = lines_[static_cast<std::size_t>(at - numbers_.begin())];
-    record_.append(line.substr(t.pos.column - 1, t.end.column - t.pos.column));
+    // On one line the blanks between tokens are kept as written; a "..."
+    // and what follows it on its line become one blank.
+    std::size_t from = t.pos.column - 1;
+    if (!record_.empty() && t.pos.line == recordedEnd_.line)
+        from = recordedEnd_.column - 1;
+    else if (!record_.empty())
+        record_ += ' ';
+    record_.append(line.substr(from, t.end.column - 1 - from));
     recordedEnd_ = t.end;
 }
 

@@ -82,7 +82,8 @@ public:
     std::vector<Token> commandWords();
 
     // The text of the tokens handed on from now, as written, a blank
-    // standing for each gap between them ("..." and comments included):
+    // standing for each line break between them (with the "..." and the
+    // comment before it):
     // startRecording gives a mark, recorded(mark) what was handed on since
     // it (current excluded). Marks nest.
     std::size_t startRecording();

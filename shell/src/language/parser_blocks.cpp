@@ -30,6 +30,25 @@ void Parser::endHeader(const char* word, const char* what) {
     if (cur().kind != Tok::End) lex_.advance();
 }
 
+// At an arm's word in an if or a switch: elseif or case with its condition
+// or value, or the last arm (else, otherwise), which no arm may follow.
+void Parser::arm(Statement& s, const char* block, const char* last, const char* what, Pos* lastAt) {
+    const std::string word(cur().name);
+    if (lastAt->line != 0)
+        refuse(cur().pos, "`" + word + "` after the " + last + " (" + onLine(*lastAt) + ") of the " + block +
+                              " block opened on " + onLine(s.pos));
+    Clause c;
+    c.pos = cur().pos;
+    if (word == last) {
+        *lastAt = c.pos;
+        lex_.advance();
+    } else {
+        c.expr = header(word.c_str(), what);
+    }
+    c.body = body();
+    s.clauses.push_back(std::move(c));
+}
+
 std::uint32_t Parser::ifBlock() {
     Statement s;
     s.kind = Statement::Kind::If;
@@ -43,20 +62,7 @@ std::uint32_t Parser::ifBlock() {
     s.clauses.push_back(std::move(first));
     for (;;) {
         if (isName(cur(), "elseif") || isName(cur(), "else")) {
-            const std::string word(cur().name);
-            if (elseAt.line != 0)
-                refuse(cur().pos, "`" + word + "` after the else (" + onLine(elseAt) + ") of the if block opened on " +
-                                      onLine(s.pos));
-            Clause c;
-            c.pos = cur().pos;
-            if (word == "else") {
-                elseAt = c.pos;
-                lex_.advance();
-            } else {
-                c.expr = header("elseif", "condition");
-            }
-            c.body = body();
-            s.clauses.push_back(std::move(c));
+            arm(s, "if", "else", "condition", &elseAt);
         } else if (isName(cur(), "end")) {
             afterEnd("if");
             return push(std::move(s));
@@ -81,14 +87,19 @@ std::uint32_t Parser::forBlock() {
     s.expr = expression();
     if (parenthesized) expect(Tok::RParen, "')'");
     endHeader("for", "range");
+    return loop(std::move(s), "for");
+}
+
+// A for's or while's body, where break and continue belong, to its end.
+std::uint32_t Parser::loop(Statement s, const char* word) {
     Clause c;
     c.pos = s.pos;
     ++loops_;
     c.body = body();
     --loops_;
     s.clauses.push_back(std::move(c));
-    if (!isName(cur(), "end")) refuseMisplaced("for", s.pos);
-    afterEnd("for");
+    if (!isName(cur(), "end")) refuseMisplaced(word, s.pos);
+    afterEnd(word);
     return push(std::move(s));
 }
 
@@ -98,15 +109,7 @@ std::uint32_t Parser::whileBlock() {
     s.pos = cur().pos;
     Block block(*this, "while", s.pos);
     s.expr = header("while", "condition");
-    Clause c;
-    c.pos = s.pos;
-    ++loops_;
-    c.body = body();
-    --loops_;
-    s.clauses.push_back(std::move(c));
-    if (!isName(cur(), "end")) refuseMisplaced("while", s.pos);
-    afterEnd("while");
-    return push(std::move(s));
+    return loop(std::move(s), "while");
 }
 
 std::uint32_t Parser::switchBlock() {
@@ -119,20 +122,7 @@ std::uint32_t Parser::switchBlock() {
     Pos otherwiseAt;
     for (;;) {
         if (isName(cur(), "case") || isName(cur(), "otherwise")) {
-            const std::string word(cur().name);
-            if (otherwiseAt.line != 0)
-                refuse(cur().pos, "`" + word + "` after the otherwise (" + onLine(otherwiseAt) +
-                                      ") of the switch block opened on " + onLine(s.pos));
-            Clause c;
-            c.pos = cur().pos;
-            if (word == "otherwise") {
-                otherwiseAt = c.pos;
-                lex_.advance();
-            } else {
-                c.expr = header("case", "value");
-            }
-            c.body = body();
-            s.clauses.push_back(std::move(c));
+            arm(s, "switch", "otherwise", "value", &otherwiseAt);
         } else if (isName(cur(), "end")) {
             afterEnd("switch");
             return push(std::move(s));

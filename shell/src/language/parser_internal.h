@@ -118,6 +118,8 @@ private:
     std::uint32_t ifBlock();
     std::uint32_t forBlock();
     std::uint32_t whileBlock();
+    std::uint32_t loop(Statement s, const char* word);
+    void arm(Statement& s, const char* block, const char* last, const char* what, Pos* lastAt);
     std::uint32_t switchBlock();
     std::uint32_t tryBlock();
     std::uint32_t header(const char* word, const char* what);

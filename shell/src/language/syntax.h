@@ -36,9 +36,9 @@ enum class NodeKind : std::uint8_t {
     DynField,  // x.(expr): kids are the target, then the expression; it stands at the '('
     Handle,    // @name: first: index into texts
     Lambda,    // @(a, b) expr: kids are a Text node with the source as written
-               // ("@(a, b) expr", continuations joined by a blank), a Name
-               // node per parameter, then the body; the source alone parses
-               // back to the same lambda
+               // ("@(a, b) expr", its blanks kept, a "..." line break read as
+               // one blank), a Name node per parameter, then the body; the
+               // source alone parses back to the same lambda
     Tilde,     // ~ in an output list: an output that is not kept (only as a target)
 };
 
@@ -62,7 +62,7 @@ constexpr std::uint32_t kNoNode = static_cast<std::uint32_t>(-1);
 // One arm of a block: an if/elseif condition (kNoNode for else), a case's
 // value (kNoNode for otherwise), or a loop's or try's body alone.
 struct Clause {
-    Pos pos;
+    Pos pos;  // of its word (if, elseif, else, case, otherwise, catch; the block's own for a body alone)
     std::uint32_t expr = kNoNode;
     std::vector<std::uint32_t> body;  // statement indices
 };
@@ -83,7 +83,7 @@ struct Statement {
         Return,
     };
     Kind kind = Kind::Expression;
-    Pos pos;
+    Pos pos;  // where it starts: a block's at its word
     std::uint32_t expr = 0;  // Expression, Assign, For, While, Switch (If: clauses hold the conditions)
     // Assign: one target (a Name, or Index, CellIndex, Field and DynField
     // nodes over a Name: the part assigned into), or several for
