@@ -123,6 +123,11 @@ bool Machine::findUser(const std::string& name, UserFunction* out) {
     return true;
 }
 
+bool Machine::isUserFunction(const std::string& name) {
+    UserFunction f{};
+    return findUser(name, &f);
+}
+
 std::vector<Value> Machine::callNamed(const std::string& name, std::vector<Value> args, std::size_t nargout, Pos pos,
                                       const std::vector<Pos>& argPos, Budget& budget) {
     UserFunction user{};

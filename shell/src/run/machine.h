@@ -88,6 +88,8 @@ public:
     // builder, a library function; argvet runs the plug-in.
     std::vector<Value> callNamed(const std::string& name, std::vector<Value> args, std::size_t nargout, Pos pos,
                                  const std::vector<Pos>& argPos, Budget& budget);
+    // A function of the running file's or a function file on the path.
+    bool isUserFunction(const std::string& name);
     // A handle or a function's name, called.
     std::vector<Value> callValue(const Array& function, std::vector<Value> args, std::size_t nargout, Pos pos,
                                  Budget& budget);

@@ -5,9 +5,11 @@
 #include <cctype>
 
 #include "library/format.h"
+#include "run/evaluator.h"
 #include "run/executor.h"
 #include "run/machine.h"
 #include "values/display.h"
+#include "values/handle.h"
 
 namespace hxshell {
 
@@ -135,6 +137,40 @@ void callMfilename(FunctionCall& c) {
 
 void callDisp(FunctionCall& c) { machineOf(c).print(displayValue("", *c.args[0].array)); }
 
+// 1 a variable, 2 a function of the user's (a file), 5 a builtin, 0 none;
+// a second argument 'var', 'file' or 'builtin' asks for that kind alone.
+void callExist(FunctionCall& c) {
+    Machine& m = machineOf(c);
+    const std::string name = formatArgument(c.args[0], c.argPos[0], "exist(...)");
+    const std::string kind = c.args.size() > 1 ? formatArgument(c.args[1], c.argPos[1], "exist(...)") : "";
+    if (!kind.empty() && kind != "var" && kind != "file" && kind != "builtin")
+        refuse(c.argPos[1], "exist(NAME, KIND) takes KIND 'var', 'file' or 'builtin', not '" + excerpt(kind) + "'");
+    double found = 0;
+    if ((kind.empty() || kind == "var") && m.variable(name) != nullptr)
+        found = 1;
+    else if ((kind.empty() || kind == "file") && m.isUserFunction(name))
+        found = 2;
+    else if ((kind.empty() || kind == "builtin") &&
+             (findRuntimeFunction(name) != nullptr || findBuilder(name) != nullptr || findFunction(name) != nullptr))
+        found = 5;
+    c.out.push_back(numberValue(found, c.pos, c.budget));
+}
+
+void callFunc2str(FunctionCall& c) {
+    if (!isHandle(*c.args[0].array))
+        refuse(c.argPos[0], "func2str(...) takes a function handle, not a " + c.args[0].array->className());
+    c.out.push_back(textValue(handleText(*c.args[0].array), c.pos, c.budget));
+}
+
+void callStr2func(FunctionCall& c) {
+    const std::string text = formatArgument(c.args[0], c.argPos[0], "str2func(...)");
+    if (text.empty()) refuse(c.argPos[0], "str2func(...) takes a function's name or an anonymous function's text");
+    // An anonymous function made from text captures nothing.
+    if (text[0] == '@') machineOf(c).lambdaTree(text, c.argPos[0]);
+    c.budget.reserve(3, c.pos, "the function handle");
+    c.out.push_back(valueOf(makeHandle(text, {}, c.pos)));
+}
+
 // The runtime's own; a function of the user's of the same name comes first.
 const FunctionEntry kRuntimeFunctions[] = {
     {"error",      1, kAnyCount, 0, "a message, or an identifier, a format and its values", callError},
@@ -150,6 +186,9 @@ const FunctionEntry kRuntimeFunctions[] = {
     {"nargout",    0, 0,         1, "no arguments",                                         callNargs},
     {"mfilename",  0, 0,         1, "no arguments",                                         callMfilename},
     {"disp",       1, 1,         0, "one value",                                            callDisp},
+    {"exist",      1, 2,         1, "a name, then optionally 'var', 'file' or 'builtin'",  callExist},
+    {"func2str",   1, 1,         1, "one function handle",                                  callFunc2str},
+    {"str2func",   1, 1,         1, "one text",                                             callStr2func},
 };
 
 }  // namespace
