@@ -3,6 +3,7 @@
 #include "run/machine.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,15 @@ namespace hxshell {
 namespace {
 
 volatile std::sig_atomic_t noInterrupt = 0;
+
+// The coarse monotonic clock costs a few nanoseconds, so every loop
+// iteration and call may read it; its few milliseconds of grain do for a
+// timeout.
+std::int64_t now() {
+    struct timespec t = {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // The room the evaluator may take on the C++ stack: the limit less a margin
 // for the deepest expression and the plug-in below the last check.
@@ -50,8 +60,7 @@ Machine::Machine(const Limits& limits)
 void Machine::restartClock() {
     if (!(limits_.timeoutSeconds > 0)) return;
     timed_ = true;
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                       std::chrono::duration<double>(limits_.timeoutSeconds));
+    deadline_ = now() + static_cast<std::int64_t>(limits_.timeoutSeconds * 1e9);
 }
 
 Machine::~Machine() = default;
@@ -170,7 +179,7 @@ std::vector<StackLine> Machine::stack() const {
 
 void Machine::checkClock() {
     if (*interrupt_ != 0) throw Halt{Halt::Why::Interrupt, "interrupted"};
-    if (timed_ && std::chrono::steady_clock::now() > deadline_) {
+    if (timed_ && now() > deadline_) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", limits_.timeoutSeconds);
         throw Halt{Halt::Why::Timeout, std::string("the run went past --timeout ") + seconds +

@@ -5,9 +5,9 @@
 // (evaluator.cpp) run against it.
 #pragma once
 
-#include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,7 +108,7 @@ public:
     void restartClock();
     // Checked at each loop iteration and call: the timeout and Ctrl-C.
     void tick() {
-        if ((++ticks_ & kTickMask) == 0 || *interrupt_ != 0) checkClock();
+        if (timed_ || *interrupt_ != 0) checkClock();
     }
     // Before each call: the clock, the depth, the stack's room.
     void enter(Pos pos);
@@ -140,7 +140,6 @@ private:
     std::vector<Value> callLambda(const Array& handle, std::vector<Value> args, std::size_t nargout, Pos pos);
     void checkClock();
 
-    static constexpr unsigned kTickMask = 63;
 
     Limits limits_;
     Random random_;
@@ -153,9 +152,8 @@ private:
     std::shared_ptr<FunctionFile> topFile_;
     std::map<std::string, std::shared_ptr<FunctionFile>> files_;  // null: no such file
     std::map<std::string, std::shared_ptr<const Tree>> lambdas_;
-    std::chrono::steady_clock::time_point deadline_;
+    std::int64_t deadline_ = 0;  // of the coarse monotonic clock, in nanoseconds
     bool timed_ = false;
-    unsigned ticks_ = 0;
     const volatile std::sig_atomic_t* interrupt_;
     std::size_t tries_ = 0;
     std::vector<StackLine> refusalStack_;
