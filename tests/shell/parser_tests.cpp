@@ -288,7 +288,7 @@ TEST(Parser, ReadsFieldsHandlesAndCommands) {
         {"cellfun(@(s) numel(s), c, 'UniformOutput', false)",
          "cellfun((@ \"@(s) numel(s)\" s numel(s)), c, 'UniformOutput', false)"},
         {"warning off argvet:removal", "command warning('off', 'argvet:removal')"},
-        {"warning on MATLAB:x;", "command warning('on', 'MATLAB:x');"},
+        {"warning on my:id;", "command warning('on', 'my:id');"},
         {"warning error ID, x = 1", "command warning('error', 'ID') | x = 1"},
         {"warning off all % quiet", "command warning('off', 'all')"},
         {"warning('off', 'ID')", "warning('off', 'ID')"},
