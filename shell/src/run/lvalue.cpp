@@ -20,6 +20,42 @@ const Array& nothing() {
     return *empty;
 }
 
+// A whole number from 1 to limit, as a real double scalar subscript holds it.
+bool positionIn(const Value& sub, std::size_t limit, std::size_t* out) {
+    const Array* a = sub.array.get();
+    if (a == nullptr || a->storedClassId() != hxDOUBLE_CLASS || a->numberOfElements() != 1 || a->isComplex() ||
+        a->isSparse())
+        return false;
+    const double x = const_cast<Array&>(*a).real<double>()[0];
+    if (!(x >= 1) || x > static_cast<double>(limit) || x != static_cast<double>(static_cast<std::size_t>(x)))
+        return false;
+    *out = static_cast<std::size_t>(x) - 1;
+    return true;
+}
+
+// x(i) = v and x(i, j) = v of a real double scalar into a real double
+// matrix, inside it: stored at once, as the general rule would store it.
+bool storeInPlace(Array& x, const std::vector<Value>& subs, const Value& rhs) {
+    const Array* v = rhs.array.get();
+    if (v == nullptr || x.storedClassId() != hxDOUBLE_CLASS || x.isComplex() || x.isSparse() ||
+        v->storedClassId() != hxDOUBLE_CLASS || v->numberOfElements() != 1 || v->isComplex() || v->isSparse() ||
+        !rhs.exactReal.empty())
+        return false;
+    const Dims d = x.dims();
+    std::size_t at = 0;
+    if (subs.size() == 1) {
+        if (!positionIn(subs[0], x.numberOfElements(), &at)) return false;
+    } else if (subs.size() == 2 && d.size() == 2) {
+        std::size_t i = 0, j = 0;
+        if (!positionIn(subs[0], d[0], &i) || !positionIn(subs[1], d[1], &j)) return false;
+        at = i + j * d[0];
+    } else {
+        return false;
+    }
+    x.real<double>()[at] = const_cast<Array&>(*v).real<double>()[0];
+    return true;
+}
+
 bool hasField(const Array& s, const std::string& name) {
     const std::vector<std::string> fields = fieldNamesOf(s);
     return std::find(fields.begin(), fields.end(), name) != fields.end();
@@ -124,7 +160,7 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
             if (last) {
                 if (deletes)
                     deleteParen(part, subs, subPos, op.pos, budget_);
-                else
+                else if (!part || !storeInPlace(*part, subs, rhs))
                     assignParen(part, subs, subPos, rhs, op.pos, budget_);
                 return;
             }
