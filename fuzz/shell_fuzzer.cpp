@@ -5,7 +5,9 @@
 // the JSON line the shell would print is clean UTF-8 without raw control
 // bytes; and a call that was understood runs through the plug-in under the
 // rules of call_rules.h. The same bytes also go through the whole shell as
-// a call file.
+// a call file, and through the group scanner and the parser alone: every
+// group the scanner ends parses or is refused inside its own lines, and
+// each anonymous function's source reads back alone as the same lambda.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "call_rules.h"
+#include "language/parser.h"
 #include "run/interpreter.h"
 #include "values/value.h"
 #include "driver/shell.h"
@@ -24,6 +27,8 @@ using standin::Array;
 
 // Small enough that a few lines of text can ask for more.
 constexpr std::size_t kMaxElements = 4096;
+// A loop the text never ends is stopped by the timeout, soon.
+constexpr double kTimeoutSeconds = 0.25;
 
 [[noreturn]] void broken(const std::string& line, const std::string& what) {
     std::fprintf(stderr, "\nshell_fuzzer: rule broken: %s\nline: %s\n", what.c_str(), line.c_str());
@@ -47,13 +52,85 @@ void requireRefusal(const std::string& data, const std::vector<std::string>& lin
     if (e.reason.empty()) broken(data, "a refusal without a reason");
     if (e.reason.find('\n') != std::string::npos) broken(data, "a refusal of more than one line: " + e.reason);
     if (e.reason.size() > 400) broken(data, "a refusal that quotes too much: " + e.reason.substr(0, 400));
-    if (e.refusedLine < 1 || e.refusedLine > lines.size() || e.refusedLine < e.line)
+    // Inside a function the refusal points into the function's own line,
+    // wherever the statement that called it stands.
+    if (e.refusedLine < 1 || e.refusedLine > lines.size() || (e.stack.empty() && e.refusedLine < e.line))
         broken(data, "a refusal pointing at line " + std::to_string(e.refusedLine));
     if (e.column < 1 || e.column > lines[e.refusedLine - 1].size() + 1)
         broken(data, "a refusal pointing outside its line: column " + std::to_string(e.column) + ": " + e.reason);
     for (const char* internal : {"std::", "bad_alloc", "vector::", "basic_string"})
         if (e.reason.find(internal) != std::string::npos && data.find(internal) == std::string::npos)
             broken(data, "a library's words in a refusal: " + e.reason);
+}
+
+// The same shape under two nodes: kinds, operators, payloads and kids.
+bool sameTree(const hxshell::Tree& a, std::uint32_t i, const hxshell::Tree& b, std::uint32_t j) {
+    const hxshell::Node& x = a.node(i);
+    const hxshell::Node& y = b.node(j);
+    if (x.kind != y.kind || x.op != y.op || x.count != y.count) return false;
+    switch (x.kind) {
+        case hxshell::NodeKind::Number:
+            if (a.value(x) != b.value(y) && !(a.value(x) != a.value(x) && b.value(y) != b.value(y))) return false;
+            break;
+        case hxshell::NodeKind::Text:
+        case hxshell::NodeKind::Name:
+        case hxshell::NodeKind::Handle:
+            if (a.text(x) != b.text(y)) return false;
+            break;
+        default: break;
+    }
+    for (std::uint32_t k = 0; k < x.count; ++k)
+        if (!sameTree(a, a.kid(x, k), b, b.kid(y, k))) return false;
+    return true;
+}
+
+void requireLambdasReadBack(const std::string& data, const hxshell::Tree& tree) {
+    for (std::uint32_t i = 0; i < tree.nodes.size(); ++i) {
+        const hxshell::Node& n = tree.node(i);
+        if (n.kind != hxshell::NodeKind::Lambda) continue;
+        const std::string& source = tree.text(tree.node(tree.kid(n, 0)));
+        hxshell::Tree alone;
+        try {
+            alone = hxshell::parseLines({source}, 1, kMaxElements);
+        } catch (const hxshell::Refusal& r) {
+            broken(data, "the lambda " + source + " does not read back: " + r.reason);
+        }
+        const bool one = alone.top.size() == 1 && alone.functions.empty() &&
+                         alone.statements[alone.top[0]].kind == hxshell::Statement::Kind::Expression;
+        if (!one || !sameTree(tree, i, alone, alone.statements[alone.top[0]].expr))
+            broken(data, "the lambda " + source + " reads back as something else");
+    }
+}
+
+// Each group the scanner ends, parsed alone: a tree, or a refusal inside
+// the group's own lines.
+void scanAndParse(const std::string& data, const std::vector<std::string>& lines) {
+    hxshell::GroupScanner scanner;
+    std::vector<std::string> group;
+    auto parse = [&] {
+        const std::vector<std::size_t>& numbers = scanner.lineNumbers();
+        if (numbers.size() != group.size()) broken(data, "the scanner's line numbers do not match its lines");
+        try {
+            requireLambdasReadBack(data, hxshell::parseLines(group, numbers, kMaxElements));
+        } catch (const hxshell::Refusal& r) {
+            if (r.pos.line < numbers.front() || r.pos.line > numbers.back())
+                broken(data, "a group's refusal points outside it, at line " + std::to_string(r.pos.line));
+            hxshell::Event e;
+            e.line = numbers.front();
+            e.refusedLine = r.pos.line;
+            e.column = r.pos.column;
+            e.reason = r.reason;
+            requireRefusal(data, lines, e);
+        }
+        group.clear();
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const hxshell::GroupScanner::Verdict v = scanner.feed(lines[i], i + 1);
+        if (v == hxshell::GroupScanner::Verdict::Skipped) continue;
+        group.push_back(lines[i]);
+        if (v == hxshell::GroupScanner::Verdict::Complete) parse();
+    }
+    if (!group.empty()) parse();
 }
 
 // Elements of a and of every array inside it; each within the limit.
@@ -92,16 +169,21 @@ void runAsFile(const std::string& data) {
     std::istringstream in(data);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = hxshell::runShell({"--json", "--max-elements", std::to_string(kMaxElements), "--plugin",
-                                          fuzz_rules::pluginPath(), "--file", "-"},
+    const int status = hxshell::runShell({"--json", "--max-elements", std::to_string(kMaxElements), "--timeout",
+                                          std::to_string(kTimeoutSeconds), "--plugin", fuzz_rules::pluginPath(),
+                                          "--file", "-"},
                                          in, out, err);
     std::istringstream json(out.str());
     std::string row;
     int worst = hxshell::kExitReturned;
     while (std::getline(json, row)) {
         requireCleanJson(data, row);
-        if (row.rfind("{\"status\":\"invalid\"", 0) == 0) worst = hxshell::kExitInvalid;
-        if (row.rfind("{\"status\":\"error\"", 0) == 0 && worst == hxshell::kExitReturned) worst = hxshell::kExitError;
+        // An error or a refusal that a try caught counts as handled.
+        const bool caught = row.find("\"caught\":true") != std::string::npos;
+        if (row.rfind("{\"status\":\"invalid\"", 0) == 0 && !caught) worst = hxshell::kExitInvalid;
+        if (row.rfind("{\"status\":\"stopped\"", 0) == 0) worst = hxshell::kExitInvalid;
+        if (row.rfind("{\"status\":\"error\"", 0) == 0 && !caught && worst == hxshell::kExitReturned)
+            worst = hxshell::kExitError;
     }
     if (status != worst) broken(data, "the call file's exit status " + std::to_string(status) + " is not " +
                                           std::to_string(worst));
@@ -118,12 +200,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     runAsFile(text);
     const std::vector<std::string> lines = splitLines(text);
+    scanAndParse(text, lines);
     hxshell::Limits limits;
     limits.maxElements = kMaxElements;
+    limits.timeoutSeconds = kTimeoutSeconds;
     hxshell::Interpreter interpreter(limits);
     const hxshell::EventSink sink = [&](const hxshell::Event& e) {
         if (e.kind == hxshell::Event::Kind::Refused) {
-            requireRefusal(text, lines, e);
+            // Inside an anonymous function it points into the function's text.
+            const bool inLambda = !e.stack.empty() && e.stack.front().name.rfind('@', 0) == 0;
+            requireRefusal(text, inLambda ? std::vector<std::string>{e.stack.front().name} : lines, e);
             requireCleanJson(text, hxshell::invalidJson(e.reason));
             return true;
         }
@@ -133,6 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             deepCount(text, *e.value);
             return true;
         }
+        // Printed text, errors, warnings and a stopped run: their records
+        // are checked as the call file's.
+        if (e.kind != hxshell::Event::Kind::Call) return true;
         std::size_t total = 0;
         std::vector<const Array*> inputs;
         for (const auto& a : e.arguments) {
@@ -143,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (total > kMaxElements * hxshell::kCallBudgetFactor) broken(text, "the call's arrays passed its budget");
         const standin::Outcome outcome = fuzz_rules::callAndCheck(fuzz_rules::CallSetup{}, inputs);
         requireCleanJson(text, hxshell::outcomeJson(outcome));
+        if (e.outcome != nullptr) *e.outcome = outcome;
         return true;
     };
     for (std::size_t i = 0; i < lines.size(); ++i) interpreter.feedLine(lines[i], i + 1, sink);

@@ -85,11 +85,12 @@ std::size_t checkedSum(std::size_t a, std::size_t b) {
 using Record = Array::Record;
 
 // A new array of class cls: blocks for `elements` elements (an imaginary one
-// too when complex), or a slot for each element of a cell; sparse indices,
-// when given, in place before the blocks are sized.
+// too when complex), or a slot for each element of a cell and each element
+// and field of a struct; sparse indices or field names, when given, in
+// place before the blocks are sized.
 ArrayPtr newArray(hxClassID cls, Dims dims, std::size_t elements, bool complex,
                   std::unique_ptr<ArrayExtra> extra = nullptr) {
-    const bool sparse = extra != nullptr;
+    const bool sparse = extra != nullptr && cls != hxSTRUCT_CLASS;
     dims = normalised(std::move(dims));
     const std::size_t count = checkedProduct(dims);
     const std::size_t elementSize = builtinElementSize(cls);
@@ -97,6 +98,9 @@ ArrayPtr newArray(hxClassID cls, Dims dims, std::size_t elements, bool complex,
     std::size_t bytes = 0;
     if (cls == hxCELL_CLASS) {
         bytes = checkedBytes(count, sizeof(Array*));
+    } else if (cls == hxSTRUCT_CLASS) {
+        const std::size_t fields = extra != nullptr ? extra->fieldNames.size() : 0;
+        bytes = checkedBytes(count, checkedBytes(fields, sizeof(Array*)));
     } else {
         bytes = checkedBytes(elements, elementSize);
         if (complex) bytes = checkedSum(bytes, checkedBytes(elements != 0 ? elements : 1, elementSize));
@@ -124,8 +128,8 @@ ArrayPtr newArray(hxClassID cls, Dims dims, std::size_t elements, bool complex,
         extra->dims = std::move(dims);
     }
     r.extra = extra.release();
-    if (Array** slots = r.cells())
-        for (std::size_t i = 0; i < count; ++i) slots[i] = nullptr;
+    if (Array** slots = r.slots())
+        for (std::size_t i = 0; i < r.slotCount(); ++i) slots[i] = nullptr;
     return a;
 }
 
@@ -182,8 +186,8 @@ Array::Array() { ::new (static_cast<void*>(record_)) Record(); }
 
 Array::~Array() {
     Record& r = Record::of(*this);
-    if (Array** slots = r.cells())
-        for (std::size_t i = 0; i < r.count(); ++i) delete slots[i];
+    if (Array** slots = r.slots())
+        for (std::size_t i = 0; i < r.slotCount(); ++i) delete slots[i];
     delete r.extra;
 }
 
@@ -220,6 +224,21 @@ ArrayPtr Array::charRows(const std::vector<std::string>& rows) {
 ArrayPtr Array::cell(Dims dims) { return newArray(hxCELL_CLASS, std::move(dims), 0, false); }
 
 ArrayPtr Array::structure() { return newArray(hxSTRUCT_CLASS, Dims{1, 1}, 0, false); }
+
+ArrayPtr Array::structArray(Dims dims, std::vector<std::string> fieldNames) {
+    for (std::size_t f = 0; f < fieldNames.size(); ++f) {
+        if (fieldNames[f].empty()) throw std::invalid_argument("a field needs a name");
+        if (std::find(fieldNames.begin(), fieldNames.begin() + static_cast<std::ptrdiff_t>(f), fieldNames[f]) !=
+            fieldNames.begin() + static_cast<std::ptrdiff_t>(f))
+            throw std::invalid_argument("a struct's field names must differ");
+    }
+    std::unique_ptr<ArrayExtra> extra;
+    if (!fieldNames.empty()) {
+        extra = std::make_unique<ArrayExtra>();
+        extra->fieldNames = std::move(fieldNames);
+    }
+    return newArray(hxSTRUCT_CLASS, std::move(dims), 0, false, std::move(extra));
+}
 
 ArrayPtr Array::sparse(hxClassID cls, std::size_t rows, std::size_t cols, bool complex,
                        std::vector<std::size_t> rowIndex, std::vector<std::size_t> colStart) {
@@ -289,10 +308,19 @@ const Array* Array::cellEntry(std::size_t i) const {
     return slots != nullptr && i < r.count() ? slots[i] : nullptr;
 }
 
+ArrayPtr Array::takeCell(std::size_t i) {
+    Record& r = Record::of(*this);
+    Array** slots = r.cells();
+    if (slots == nullptr || i >= r.count()) throw std::out_of_range("cell index beyond the cell array");
+    ArrayPtr entry(slots[i]);
+    slots[i] = nullptr;
+    return entry;
+}
+
 ArrayPtr Array::clone() const {
     const Record& s = Record::of(*this);
-    Array** from = s.cells();
-    ArrayPtr out = Record::allocate(from != nullptr ? s.count() * sizeof(Array*) : s.realBytes() + s.imagBytes());
+    Array** from = s.slots();
+    ArrayPtr out = Record::allocate(from != nullptr ? s.slotCount() * sizeof(Array*) : s.realBytes() + s.imagBytes());
     Record& r = Record::of(*out);
     r.stored = s.stored;
     r.resolved = s.resolved;
@@ -302,8 +330,9 @@ ArrayPtr Array::clone() const {
     r.dims2[1] = s.dims2[1];
     if (s.extra != nullptr) r.extra = new ArrayExtra(*s.extra);
     if (from != nullptr) {
-        Array** to = r.cells();
-        for (std::size_t i = 0; i < s.count(); ++i) to[i] = from[i] != nullptr ? from[i]->clone().release() : nullptr;
+        Array** to = r.slots();
+        for (std::size_t i = 0; i < s.slotCount(); ++i)
+            to[i] = from[i] != nullptr ? from[i]->clone().release() : nullptr;
     } else if (s.realBytes() + s.imagBytes() != 0) {
         std::memcpy(r.blocks(), s.blocks(), s.realBytes() + s.imagBytes());
     }
@@ -327,9 +356,11 @@ bool Array::sameAs(const Array& other) const {
         return false;
     if (a.is(Record::Sparse) && (a.extra->rowIndex != b.extra->rowIndex || a.extra->colStart != b.extra->colStart))
         return false;
-    if (Array** ca = a.cells()) {
-        Array** cb = b.cells();
-        for (std::size_t i = 0; i < a.count(); ++i) {
+    if (a.fieldCount() != b.fieldCount() || (a.fieldCount() != 0 && a.extra->fieldNames != b.extra->fieldNames))
+        return false;
+    if (Array** ca = a.slots()) {
+        Array** cb = b.slots();
+        for (std::size_t i = 0; i < a.slotCount(); ++i) {
             if ((ca[i] == nullptr) != (cb[i] == nullptr)) return false;
             if (ca[i] != nullptr && !ca[i]->sameAs(*cb[i])) return false;
         }
@@ -337,83 +368,6 @@ bool Array::sameAs(const Array& other) const {
     }
     const std::size_t bytes = a.realBytes() + a.imagBytes();
     return bytes == 0 || std::memcmp(a.blocks(), b.blocks(), bytes) == 0;
-}
-
-namespace {
-
-// Four lanes, so that long blocks hash at the speed memory reads them. Each
-// step is a bijection of the lane, so a change within one word always shows.
-class Hasher {
-public:
-    void word(std::uint64_t w) { lanes_[0] = step(lanes_[0], w, 0); }
-
-    void bytes(const unsigned char* p, std::size_t n) {
-        word(n);
-        for (; n >= 32; p += 32, n -= 32)
-            for (int k = 0; k < 4; ++k) lanes_[k] = step(lanes_[k], load(p + 8 * k, 8), k);
-        while (n != 0) {
-            const std::size_t k = n < 8 ? n : 8;
-            word(load(p, k));
-            p += k;
-            n -= k;
-        }
-    }
-
-    Fingerprint finish() const {
-        Fingerprint f{0x243f6a8885a308d3u, 0x13198a2e03707344u};
-        for (int k = 0; k < 4; ++k) {
-            f.low = step(f.low, lanes_[k], 1);
-            f.high = step(f.high, lanes_[k], 2);
-        }
-        return f;
-    }
-
-private:
-    static constexpr std::uint64_t kMultipliers[4] = {0x9e3779b97f4a7c15u, 0xbf58476d1ce4e5b9u, 0x94d049bb133111ebu,
-                                                      0xd6e8feb86659fd93u};
-
-    static std::uint64_t load(const unsigned char* p, std::size_t n) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        return w;
-    }
-    static std::uint64_t step(std::uint64_t s, std::uint64_t w, int k) {
-        s = (s ^ w) * kMultipliers[k];
-        return s ^ (s >> 32);
-    }
-
-    std::uint64_t lanes_[4] = {1, 2, 3, 4};
-};
-
-void hashInto(Hasher& h, const Record& r) {
-    h.word(r.stored);
-    h.word(r.resolved);
-    h.word(r.flags);
-    h.word(r.count());
-    const char* name = r.name();
-    h.bytes(reinterpret_cast<const unsigned char*>(name), std::strlen(name));
-    h.bytes(reinterpret_cast<const unsigned char*>(r.dimsData()), r.dimsCount() * sizeof(std::size_t));
-    if (r.is(Record::Sparse)) {
-        const ArrayExtra& e = *r.extra;
-        h.bytes(reinterpret_cast<const unsigned char*>(e.rowIndex.data()), e.rowIndex.size() * sizeof(std::size_t));
-        h.bytes(reinterpret_cast<const unsigned char*>(e.colStart.data()), e.colStart.size() * sizeof(std::size_t));
-    }
-    if (Array** slots = r.cells()) {
-        for (std::size_t i = 0; i < r.count(); ++i) {
-            h.word(slots[i] != nullptr ? 1 : 0);
-            if (slots[i] != nullptr) hashInto(h, Record::of(*slots[i]));
-        }
-        return;
-    }
-    h.bytes(r.blocks(), r.realBytes() + r.imagBytes());
-}
-
-}  // namespace
-
-Fingerprint fingerprintOf(const Array& a) {
-    Hasher h;
-    hashInto(h, Record::of(a));
-    return h.finish();
 }
 
 ArrayPtr scalar(double value) { return doubles(Dims{1, 1}, {value}); }

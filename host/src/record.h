@@ -19,13 +19,15 @@ struct hxArrayHostRecord {
 namespace standin {
 
 // What few arrays need, behind one pointer: more than two sizes, a count
-// past 32 bits, compressed-column indices, an object's class name.
+// past 32 bits, compressed-column indices, an object's class name, a
+// struct's field names.
 struct ArrayExtra {
     Dims dims;              // more than two sizes
     std::size_t count = 0;  // the element count, when LongCount
     std::vector<std::size_t> rowIndex;  // sparse only
     std::vector<std::size_t> colStart;  // sparse only
     std::string className;              // objects only
+    std::vector<std::string> fieldNames;  // structs only, in their order
 };
 
 // Lives at the start of its Array; the element blocks (real, then
@@ -71,6 +73,15 @@ struct Array::Record {
     unsigned char* realBlock() const { return is(HasReal) ? blocks() : nullptr; }
     unsigned char* imagBlock() const { return is(HasImag) ? blocks() + realBytes() : nullptr; }
     Array** cells() const { return resolved == hxCELL_CLASS ? reinterpret_cast<Array**>(blocks()) : nullptr; }
+    std::size_t fieldCount() const {
+        return resolved == hxSTRUCT_CLASS && extra != nullptr ? extra->fieldNames.size() : 0;
+    }
+    // The entries an array owns: a cell's one per element, a struct's one
+    // per element and field (element i's fields side by side).
+    Array** slots() const {
+        return resolved == hxCELL_CLASS || resolved == hxSTRUCT_CLASS ? reinterpret_cast<Array**>(blocks()) : nullptr;
+    }
+    std::size_t slotCount() const { return resolved == hxCELL_CLASS ? count() : count() * fieldCount(); }
 
     static Record& of(Array& a) { return *std::launder(reinterpret_cast<Record*>(a.record_)); }
     static const Record& of(const Array& a) { return *std::launder(reinterpret_cast<const Record*>(a.record_)); }

@@ -416,6 +416,85 @@ TEST_F(HostTest, CloneIsSameAndChangesShow) {
     EXPECT_FALSE(s->sameAs(*Array::sparse(hxDOUBLE_CLASS, 2, 2, false, {0}, {0, 1, 1})));
 }
 
+// ---- Struct arrays ----
+
+TEST_F(HostTest, StructArraysHoldASlotPerElementAndField) {
+    ArrayPtr s = Array::structArray({1, 2, 3}, {"a", "bc"});
+    EXPECT_STREQ(hxGetClassName(s->get()), "struct");
+    EXPECT_EQ(hxGetClassIdentifier(s->get()), hxSTRUCT_CLASS);
+    EXPECT_EQ(dimsOf(s->get()), (Dims{1, 2, 3}));
+    EXPECT_EQ(hxGetNumberOfElements(s->get()), 6u);
+    EXPECT_FALSE(hxHasNumericClass(s->get()));
+    EXPECT_EQ(hxGetCellEntry(s->get(), 0), nullptr);  // fields are not cell entries
+    ASSERT_EQ(s->fieldCount(), 2u);
+    EXPECT_EQ(s->fieldName(1), "bc");
+    EXPECT_EQ(s->fieldIndex("bc"), 1u);
+    EXPECT_EQ(s->fieldIndex("b"), 2u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(s->fieldEntry(i, 1), nullptr);
+    s->setField(5, 1, standin::text("x"));
+    s->setField(0, 0, standin::scalar(1));
+    ASSERT_NE(s->fieldEntry(5, 1), nullptr);
+    EXPECT_EQ(s->fieldEntry(5, 0), nullptr);
+    ArrayPtr taken = s->takeField(5, 1);
+    EXPECT_EQ(taken->className(), "char");
+    EXPECT_EQ(s->fieldEntry(5, 1), nullptr);
+    EXPECT_THROW(s->setField(6, 0, nullptr), std::out_of_range);
+    EXPECT_THROW(s->fieldEntry(0, 2), std::out_of_range);
+    EXPECT_THROW(Array::cell({1, 1})->setField(0, 0, nullptr), std::out_of_range);
+    EXPECT_THROW(Array::structArray({1, 1}, {"a", "a"}), std::invalid_argument);
+    EXPECT_THROW(Array::structArray({1, 1}, {""}), std::invalid_argument);
+    EXPECT_THROW(Array::structArray({kMax / 2, 4}, {"a"}), std::length_error);
+    EXPECT_EQ(Array::structure()->fieldCount(), 0u);
+    EXPECT_EQ(Array::structArray({0, 3}, {"a"})->numberOfElements(), 0u);
+    // An object around a struct keeps its fields and the name it is given.
+    ArrayPtr o = Array::object("myrecord", Array::structArray({1, 1}, {"a"}));
+    EXPECT_EQ(o->className(), "myrecord");
+    EXPECT_EQ(o->fieldName(0), "a");
+
+    ArrayPtr c = Array::cell({1, 1});
+    c->setCell(0, standin::scalar(2));
+    EXPECT_EQ(c->takeCell(0)->numberOfElements(), 1u);
+    EXPECT_EQ(c->cellEntry(0), nullptr);
+}
+
+TEST_F(HostTest, StructCloneAndComparisonCoverFields) {
+    ArrayPtr s = Array::structArray({1, 2}, {"a", "b"});
+    s->setField(0, 0, standin::row({1, 2}));
+    s->setField(1, 1, standin::textCell({"x"}));
+    ArrayPtr copy = s->clone();
+    EXPECT_TRUE(copy->sameAs(*s));
+    EXPECT_NE(copy->fieldEntry(0, 0), s->fieldEntry(0, 0));
+    const struct {
+        const char* name;
+        std::function<ArrayPtr()> make;
+    } changes[] = {
+        {"a field's element", [&] {
+             ArrayPtr c = s->clone();
+             const_cast<Array*>(c->fieldEntry(0, 0))->real<double>()[1] = 3;
+             return c;
+         }},
+        {"a slot emptied", [&] {
+             ArrayPtr c = s->clone();
+             c->setField(1, 1, nullptr);
+             return c;
+         }},
+        {"a slot filled", [&] {
+             ArrayPtr c = s->clone();
+             c->setField(1, 0, standin::empty());
+             return c;
+         }},
+        {"the fields in another order", [] { return Array::structArray({1, 2}, {"b", "a"}); }},
+        {"a field renamed", [] { return Array::structArray({1, 2}, {"a", "c"}); }},
+        {"no fields", [] { return Array::structArray({1, 2}, {}); }},
+    };
+    for (const auto& tc : changes) {
+        SCOPED_TRACE(tc.name);
+        ArrayPtr changed = tc.make();
+        EXPECT_FALSE(changed->sameAs(*s));
+        EXPECT_FALSE(s->sameAs(*changed));
+    }
+}
+
 // ---- Errors and warnings ----
 
 TEST_F(HostTest, RunGuardedCatchesWhatTheHostRaises) {
@@ -626,6 +705,8 @@ TEST_F(HostTest, LoaderNoticesAPluginThatWritesAnInput) {
     auto object = Array::object("mycell", std::move(inner));
     auto sparse = Array::sparse(hxDOUBLE_CLASS, 3, 2, true, {0, 2}, {0, 1, 2});
     auto nd = Array::numeric(hxINT8_CLASS, {2, 1, 3});
+    auto record = Array::structArray({1, 2}, {"a"});
+    record->setField(1, 0, standin::scalar(4));
     const struct {
         const char* name;
         const Array& input;
@@ -639,6 +720,8 @@ TEST_F(HostTest, LoaderNoticesAPluginThatWritesAnInput) {
         {"a size", *complexRow, "dims", true},
         {"a size of more than two", *nd, "dims", true},
         {"a size of a cell", *cell, "dims", true},
+        {"read only, a struct", *record, "none", false},
+        {"a size of a struct", *record, "dims", true},
         {"one byte of a large block", *big, "real", true},
         {"the last byte, within a word", *odd, "last", true},
         {"the last byte of a large block", *big, "last", true},

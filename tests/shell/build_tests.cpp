@@ -245,7 +245,7 @@ TEST(Builders, RefuseWithReasonAndColumn) {
         {"object('', 2)", "column 15: object(...) needs a class name as its first argument, such as 'myclass'"},
         {"object(char('a', 'b'), 2)",
          "column 15: object(...) needs a class name as its first argument, such as 'myclass'"},
-        {"struct(1)", "column 8: struct(...) takes no arguments, not 1"},
+        {"struct(1)", "column 8: struct(...) takes field names and values in pairs"},
         {"foo(1)", "column 8: `foo` is neither a variable nor a function hxhost knows"},
         {"x", "column 8: `x` is neither a variable nor a function hxhost knows"},
     };
@@ -281,16 +281,17 @@ TEST(Builders, LimitsCountEveryArrayOfTheStatement) {
     EXPECT_EQ(buildArgument("reshape(reshape(reshape({zeros(2, 5)}, 1, 1), 1, 1), 1, 1)", small).reason,
               "column 64: the arrays of this statement would hold more than 40 elements in all (4 times "
               "--max-elements)");
-    // So does a variable handed on: x is copied for the call.
+    // So does a variable handed on (x is copied for the call), and every
+    // variable counts beside the statement's arrays.
     hxshell::Limits limits;
     limits.maxElements = 10;
-    auto reports = language_test::run({"x = zeros(10, 1); y = x; argvet(x, x, x, x)"}, limits);
+    auto reports = language_test::run({"x = zeros(10, 1); argvet(x, x, x)"}, limits);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].kind, hxshell::Event::Kind::Call);
-    reports = language_test::run({"x = zeros(10, 1); argvet(x, x, x, x, 1)"}, limits);
+    reports = language_test::run({"x = zeros(10, 1); argvet(x, x, x, 1)"}, limits);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text,
-              "column 38: the arrays of this statement would hold more than 40 elements in all (4 times "
+              "column 35: the arrays of this statement would hold more than 40 elements in all (4 times "
               "--max-elements)");
 }
 

@@ -71,7 +71,7 @@ TEST(Json, RecordsOfEachKind) {
     error.error = {"tarvex:f:e", "bad \xFF"};
     EXPECT_EQ(hxshell::outcomeJson(error, 12),
               "{\"status\":\"error\",\"version\":1,\"line\":12,\"error\":{\"identifier\":\"tarvex:f:e\",\"message\":"
-              "\"bad \\u00FF\"},\"warnings\":[]}");
+              "\"bad \\u00FF\"},\"warnings\":[],\"stack\":[]}");
 
     hxshell::Hint near{2, true, "Real", "real"}, far{3, true, "squarish", ""}, notText{4, false, "", ""};
     EXPECT_EQ(hxshell::outcomeJson(standin::Outcome{}, 1, {near, far, notText}),
@@ -96,6 +96,39 @@ TEST(Json, RecordsOfEachKind) {
 
 const standin::Message kNotice{"tarvex:removing:function", "ARGVET will be removed."};
 const standin::Message kNotFound{"tarvex:argvet:attributeNotFound", "Failed to find attribute in list."};
+
+TEST(Json, RecordsOfARunningProgram) {
+    standin::Outcome error;
+    error.status = standin::Outcome::Status::Error;
+    error.error = {"tarvex:f:e", "bad"};
+    const std::vector<hxshell::StackLine> stack = {{"inner", 4}, {"@(x) f(x)", 2}};
+    const std::string message = "\"error\":{\"identifier\":\"tarvex:f:e\",\"message\":\"bad\"}";
+    const struct {
+        std::string got;
+        std::string want;
+    } cases[] = {
+        {hxshell::outcomeJson(error, 3, {}, true, stack),
+         "{\"status\":\"error\",\"version\":1,\"line\":3," + message + ",\"warnings\":[],\"caught\":true}"},
+        {hxshell::outcomeJson(error, 3, {}, false, stack),
+         "{\"status\":\"error\",\"version\":1,\"line\":3," + message +
+             ",\"warnings\":[],\"stack\":[{\"name\":\"inner\",\"line\":4},{\"name\":\"@(x) f(x)\",\"line\":2}]}"},
+        {hxshell::errorJson(error.error, 5, {}),
+         "{\"status\":\"error\",\"version\":1,\"line\":5," + message + ",\"warnings\":[],\"stack\":[]}"},
+        {hxshell::invalidJson("no", 6, 2, {{"f", 9}}),
+         "{\"status\":\"invalid\",\"version\":1,\"line\":6,\"column\":2,\"reason\":\"no\",\"stack\":[{\"name\":\"f\","
+         "\"line\":9}]}"},
+        {hxshell::printedJson("a|\n", 7), "{\"status\":\"printed\",\"version\":1,\"line\":7,\"text\":\"a|\\n\"}"},
+        {hxshell::warningJson({"", "w"}, 8),
+         "{\"status\":\"warning\",\"version\":1,\"line\":8,\"warning\":{\"identifier\":\"\",\"message\":\"w\"}}"},
+        {hxshell::stoppedJson("interrupted", 9), "{\"status\":\"stopped\",\"version\":1,\"line\":9,\"reason\":\"interrupted\"}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+    // The human form hides a caught error and follows an uncaught one with its frames.
+    hxshell::HumanForm human(false, false);
+    EXPECT_EQ(human.outcome(error, {}, true, stack), "");
+    EXPECT_EQ(human.outcome(error, {}, false, stack),
+              "Error: bad\n  [tarvex:f:e]\nError in inner (line 4)\nError in @(x) f(x) (line 2)\n");
+}
 
 TEST(HumanForm, WarningsThenTheErrorWithHints) {
     standin::Outcome o;

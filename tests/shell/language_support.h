@@ -14,7 +14,9 @@ namespace language_test {
 struct Report {
     hxshell::Event::Kind kind;
     std::size_t line = 0;
-    std::string text;                              // Show: the display; Refused: "column C: reason"
+    // Show: the display; Refused: "column C: reason"; Print: the text;
+    // Error, Warning: "identifier: message"; Stopped: the reason.
+    std::string text;
     std::string name;                              // Show
     standin::ArrayPtr value;                       // Show: a copy of the value
     std::vector<standin::ArrayPtr> arguments;      // Call
@@ -33,6 +35,10 @@ inline std::vector<Report> run(const std::vector<std::string>& lines, hxshell::L
         } else if (e.kind == hxshell::Event::Kind::Refused) {
             r.text = "column " + std::to_string(e.column) + ": " + e.reason;
             r.refusedLine = e.refusedLine;
+        } else if (e.kind == hxshell::Event::Kind::Print || e.kind == hxshell::Event::Kind::Stopped) {
+            r.text = e.kind == hxshell::Event::Kind::Print ? e.text : e.reason;
+        } else if (e.kind == hxshell::Event::Kind::Error || e.kind == hxshell::Event::Kind::Warning) {
+            r.text = e.message.identifier + ": " + e.message.message;
         } else {
             for (const auto& a : e.arguments) r.arguments.push_back(a->clone());
         }

@@ -183,7 +183,7 @@ TEST(Language, ConcatenationFollowsTheClassRules) {
         {"[1 2; 3]", "column 7: the rows of [ ] need the same number of columns, and 1-by-2 and 1-by-1 differ"},
         {"[[1; 2] [1; 2; 3]]", "column 9: the parts of [ ] side by side need the same number of rows, and 2-by-1 and "
                                "3-by-1 differ"},
-        {"[struct() 1]", "column 2: a struct cannot be concatenated with [ ]"},
+        {"[struct() 1]", "column 2: a struct is concatenated with [ ] only with structs, not a double"},
         {"[sparse(1) 1]", "column 2: sparse arrays cannot be concatenated in hxhost; apply sparse(...) last"},
     };
     for (const auto& r : refused) EXPECT_EQ(valueOf({r.text}).reason, r.reason) << r.text;

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "language_support.h"
+#include "syntax_print.h"
 #include "language/lexer.h"
 #include "language/parser.h"
 
@@ -79,8 +81,18 @@ TEST(Parser, RefusesWithReasonAndColumn) {
         {"argvet(\xC3\xA9)", "column 8: expected a value, found byte 0xC3"},
         {"argvet(\n)", "column 8: expected a value, found byte 0x0A"},
         {"x = ", "column 5: expected a value, found the end of the text"},
-        {"x(2) = 1", "column 6: only a name can be assigned to (NAME = value); parts of a variable cannot"},
-        {"x.a", "column 2: fields (x.name) are not part of hxhost's language"},
+        {"1 = 2", "column 3: only a variable or a part of one (x, x(i), c{i}, s.f) can be assigned to"},
+        {"[a, 1] = f(x)", "column 5: only a variable or a part of one (x, x(i), c{i}, s.f) can be assigned to"},
+        {"(x).a", "column 4: only a variable has fields, not a value in parentheses"},
+        {"x(1)(2) = 3", "column 5: only a variable can be indexed, not a value in parentheses"},
+        {"s. = 1", "column 4: expected a field's name after '.', found '='"},
+        {"s.(1", "column 3: unclosed '('"},
+        {"[a, ~] + 1", "column 5: ~ stands only for an output not kept, as in [a, ~] = f(x)"},
+        {"x = [a, ~]", "column 10: expected a value, found ']'"},
+        {"[a, [~]] = f", "column 7: expected a value, found ']'"},
+        {"f = @", "column 6: expected a function's name or '(' after '@', found the end of the text"},
+        {"f = @(x, 1) x", "column 10: expected a parameter's name, found '1'"},
+        {"f = @(x y", "column 9: expected ',' or ')', found 'y'"},
         {"1 + end", "column 5: `end` stands for the last index only inside x(...) or x{...}"},
         {"(1)(2)", "column 4: only a variable can be indexed, not a value in parentheses"},
         {"[1 2] ]", "column 7: unexpected ']' after the statement"},
@@ -193,7 +205,7 @@ TEST(Parser, WholeLiteralsAreExact) {
     for (const auto& c : cases) {
         // The lexer reads the literal; a minus sign before it is the parser's.
         const bool minus = c.literal[0] == '-';
-        const std::vector<std::string> lines{c.literal + (minus ? 1 : 0)};
+        const std::vector<std::string_view> lines{c.literal + (minus ? 1 : 0)};
         const std::vector<std::size_t> numbers{1};
         hxshell::Lexer lex(lines, numbers);
         ASSERT_EQ(lex.current().kind, hxshell::Tok::Number) << c.literal;
@@ -206,7 +218,7 @@ TEST(Parser, WholeLiteralsAreExact) {
 
         // The parser reads the sign into the number, and keeps the literal
         // beside its value only when a double cannot hold it.
-        const hxshell::Tree tree = hxshell::parseLines({c.literal}, {1}, 100);
+        const hxshell::Tree tree = hxshell::parseLines({c.literal}, 1, 100);
         ASSERT_EQ(tree.statements.size(), 1u) << c.literal;
         const hxshell::Node& node = tree.node(tree.statements[0].expr);
         ASSERT_EQ(node.kind, hxshell::NodeKind::Number) << c.literal;
@@ -217,6 +229,101 @@ TEST(Parser, WholeLiteralsAreExact) {
         if (kept != nullptr) {
             EXPECT_EQ(kept->negative, c.negative) << c.literal;
             EXPECT_EQ(kept->magnitude, c.magnitude) << c.literal;
+        }
+    }
+}
+
+TEST(Parser, ReadsAssignmentsIntoParts) {
+    const struct {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"x(i) = v", "x(i) = v"},
+        {"A(i, j) = v;", "A(i, j) = v;"},
+        {"x(x > 2) = 0", "x((> x 2)) = 0"},
+        {"x(end+1) = 6", "x((+ end 1)) = 6"},
+        {"A(:, end) = []", "A(:, end) delete= []"},
+        {"x(2) = [ ]", "x(2) delete= []"},
+        {"s.f(1) = []", "(. s f)(1) delete= []"},
+        {"x = []", "x = []"},      // an empty value, not a deletion
+        {"c{2} = []", "c{2} = []"},
+        {"x(2) = ([])", "x(2) = (() [])"},
+        {"c{i} = v", "c{i} = v"},
+        {"s.f = v", "(. s f) = v"},
+        {"s.f.g = v", "(. (. s f) g) = v"},
+        {"s(2).f = v", "(. s(2) f) = v"},
+        {"s.(name) = v", "(.() s name) = v"},
+        {"c{2}.f(3) = v", "(. c{2} f)(3) = v"},
+        {"[a, ~, c] = f(x)", "[a, ~, c] = f(x)"},
+        {"[a b] = size(x);", "[a, b] = size(x);"},
+        {"[s.a, c{1}] = deal(1, 2)", "[(. s a), c{1}] = deal(1, 2)"},
+        {"[~] = f", "~ = f"},
+        {"x == 1", "(== x 1)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.tree) << c.text;
+}
+
+TEST(Parser, ReadsFieldsHandlesAndCommands) {
+    const struct {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"y = s.f", "y = (. s f)"},
+        {"y = s(k).f'", "y = (' (. s(k) f))"},
+        {"y = s.(n).g", "y = (. (.() s n) g)"},
+        {"y = c{2}.f(3)", "y = (. c{2} f)(3)"},
+        {"y = s.end", "y = (. s end)"},
+        {"y = x.'", "y = (.' x)"},
+        {"[s.a s.b]", "[(. s a), (. s b)]"},
+        {"f = @sin", "f = @sin"},
+        {"f = @(x) x + 1", "f = (@ \"@(x) x + 1\" x (+ x 1))"},
+        {"f = @() disp('hi');", "f = (@ \"@() disp('hi')\" disp('hi'));"},
+        {"f = @() 'a'", "f = (@ \"@() 'a'\" 'a')"},
+        {"f = @(x)  x +  1;", "f = (@ \"@(x)  x +  1\" x (+ x 1));"},  // as written
+        {"f = @(x) x + ... more\n  1", "f = (@ \"@(x) x + 1\" x (+ x 1))"},
+        {"g = @(a, b) a(end) * b", "g = (@ \"@(a, b) a(end) * b\" a b (* a(end) b))"},
+        {"c = {@(x) x + 1, @cos}", "c = {(@ \"@(x) x + 1\" x (+ x 1)), @cos}"},
+        {"c = {@(x) [x 1] @sin}", "c = {(@ \"@(x) [x 1]\" x [x, 1]), @sin}"},
+        {"h = @(x) @(y) x + y", "h = (@ \"@(x) @(y) x + y\" x (@ \"@(y) x + y\" y (+ x y)))"},
+        {"cellfun(@(s) numel(s), c, 'UniformOutput', false)",
+         "cellfun((@ \"@(s) numel(s)\" s numel(s)), c, 'UniformOutput', false)"},
+        {"warning off argvet:removal", "command warning('off', 'argvet:removal')"},
+        {"warning on my:id;", "command warning('on', 'my:id');"},
+        {"warning error ID, x = 1", "command warning('error', 'ID') | x = 1"},
+        {"warning off all % quiet", "command warning('off', 'all')"},
+        {"warning('off', 'ID')", "warning('off', 'ID')"},
+        {"format long", "command format('long')"},
+        {"close all; more off", "command close('all'); | command more('off')"},
+        {"clc", "clc"},
+        {"format", "format"},
+        {"warning = 3", "warning = 3"},
+        {"format + 1", "(+ format 1)"},
+        {"clear x y", "clear x y"},
+        {"x = ~y, z = !y", "x = (! y) | z = (! y)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.tree) << c.text;
+}
+
+// The runtime calls an anonymous function by parsing its source alone,
+// which must read back as the same lambda, however it was written.
+TEST(Parser, ALambdaSourceReadsBackAlone) {
+    const std::vector<std::string> groups[] = {
+        {"f = @(x) x + 1"},
+        {"f = @(x)x.^2'"},
+        {"f = @(x)   x +\t1 "},
+        {"c = {@(x) x -1}"},  // two elements in braces: the lambda ends at x
+        {"f = @(a) a(end, :) % a comment"},
+        {"f = @(s) [s.a, ...", "   s.b]"},
+        {"f = @() {'it''s', \"q\"}"},
+        {"f = @(x) @(y) x(y)"},
+    };
+    for (const auto& lines : groups) {
+        const hxshell::Tree tree = hxshell::parseLines(lines, 1, 1000);
+        for (std::uint32_t i = 0; i < tree.nodes.size(); ++i) {
+            const hxshell::Node& n = tree.node(i);
+            if (n.kind != hxshell::NodeKind::Lambda) continue;
+            const std::string source = tree.text(tree.node(tree.kid(n, 0)));
+            EXPECT_EQ(syntax_print::read(source), syntax_print::node(tree, i)) << lines[0];
         }
     }
 }

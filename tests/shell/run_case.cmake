@@ -1,6 +1,7 @@
-# Runs one end-to-end case: hxhost --json [OPTIONS] --file CASE, where
-# OPTIONS come from "# options: ..." and the expected exit status from
-# "# exit: N" lines of the case. Every output line must parse as a record of
+# Runs one end-to-end case: hxhost --json [OPTIONS] --file CASE in CASE's
+# folder (where its function files and --path folders are), where OPTIONS
+# come from "# options: ..." and the expected exit status from "# exit: N"
+# lines of the case. Every output line must parse as a record of
 # docs/json.md whose line is a line of the case, and the output must equal
 # CASE's .jsonl twin.
 file(STRINGS ${CASE} case_lines REGEX "^# (options|exit): ")
@@ -24,7 +25,9 @@ endif()
 
 string(REGEX REPLACE "\\.calls$" ".jsonl" expected_file ${CASE})
 file(READ ${expected_file} expected)
+get_filename_component(case_folder ${CASE} DIRECTORY)
 execute_process(COMMAND ${HXHOST} --json ${options} --file ${CASE}
+  WORKING_DIRECTORY ${case_folder}
   OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 
 if(NOT status STREQUAL expected_exit)
@@ -68,6 +71,13 @@ while(NOT rest STREQUAL "")
     message(FATAL_ERROR "line ${line} is out of order or not in the case:\n${record}")
   endif()
   set(previous_line ${line})
+  if(status_field STREQUAL "error")
+    string(JSON caught ERROR_VARIABLE uncaught GET "${record}" caught)
+    if(uncaught)
+      # An error that nothing caught says where: its stack of frames.
+      require_type("${record}" stack ARRAY)
+    endif()
+  endif()
   if(status_field STREQUAL "returned" OR status_field STREQUAL "error")
     require_type("${record}" warnings ARRAY)
     string(JSON count LENGTH "${record}" warnings)
@@ -88,6 +98,13 @@ while(NOT rest STREQUAL "")
   elseif(status_field STREQUAL "shown")
     require_type("${record}" name STRING)
     require_type("${record}" text STRING)
+  elseif(status_field STREQUAL "printed")
+    require_type("${record}" text STRING)
+  elseif(status_field STREQUAL "warning")
+    require_type("${record}" "warning;identifier" STRING)
+    require_type("${record}" "warning;message" STRING)
+  elseif(status_field STREQUAL "stopped")
+    require_type("${record}" reason STRING)
   else()
     message(FATAL_ERROR "unknown status '${status_field}':\n${record}")
   endif()

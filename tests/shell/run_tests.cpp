@@ -1,3 +1,199 @@
+// Running programs through the interpreter: a call file with its functions,
+// errors that end their group or are caught, and the bounds of a run
+// (recursion, the timeout, Ctrl-C, the memory of all variables).
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+#include <vector>
+
 #include "language_support.h"
+#include "run/interpreter.h"
+#include "standin/host.h"
+
+namespace {
+
+using hxshell::Event;
+
+struct Seen {
+    Event::Kind kind;
+    std::string text;  // Show, Print: the text; Refused: the reason; Error: "id: message"; Stopped: the reason
+    bool caught = false;
+    std::vector<hxshell::StackLine> stack;
+};
+
+struct Outcome {
+    std::vector<Seen> events;
+    bool finished = true;  // false: the run was stopped
+};
+
+// The lines as a call file calls.m, its functions at its end; argvet calls
+// raise an error when their first argument is negative.
+Outcome runFile(const std::vector<std::string>& lines, hxshell::Limits limits = {}) {
+    hxshell::Interpreter interpreter(limits);
+    Outcome run;
+    const hxshell::EventSink sink = [&](const Event& e) {
+        Seen s{e.kind, "", e.caught, e.stack};
+        switch (e.kind) {
+            case Event::Kind::Show:
+            case Event::Kind::Print: s.text = e.text; break;
+            case Event::Kind::Refused:
+            case Event::Kind::Stopped: s.text = e.reason; break;
+            case Event::Kind::Error:
+            case Event::Kind::Warning: s.text = e.message.identifier + ": " + e.message.message; break;
+            case Event::Kind::Call:
+                if (!e.arguments.empty() && e.arguments[0]->real<double>()[0] < 0) {
+                    e.outcome->status = standin::Outcome::Status::Error;
+                    e.outcome->error = {"tarvex:f:expectedPositive", "negative"};
+                }
+                break;
+        }
+        run.events.push_back(std::move(s));
+        return true;
+    };
+    const std::size_t statements = interpreter.beginFile("calls.m", lines, sink);
+    for (std::size_t i = 0; i < statements && run.finished; ++i)
+        run.finished = interpreter.feedLine(lines[i], i + 1, sink);
+    if (run.finished) interpreter.finish(sink);
+    return run;
+}
+
+std::string texts(const Outcome& r) {
+    std::string s;
+    for (const Seen& e : r.events) s += e.text + "|";
+    return s;
+}
+
+TEST(Running, FunctionsAtTheEndOfTheFileHaveTheirOwnWorkspace) {
+    const Outcome r = runFile({"x = 1;", "y = twice(3); disp(x + y)", "twice(x)", "function y = twice(x)", "  y = 2 * x;",
+                           "  x = 100;", "end"});
+    EXPECT_EQ(texts(r), "7\n|ans = 2\n|");
+}
+
+TEST(Running, ErrorsEndTheirGroupAndCarryTheStack) {
+    const Outcome r = runFile({"check(1); check(-1); disp('not run')", "disp('runs')", "try, check(-2), catch e, end",
+                           "e.stack(1)", "function check(v)", "  argvet(v);", "end"});
+    // The error's record is the call's own: no other event tells of it.
+    ASSERT_EQ(r.events.size(), 5u);
+    EXPECT_EQ(r.events[0].kind, Event::Kind::Call);
+    EXPECT_EQ(r.events[1].kind, Event::Kind::Call);
+    EXPECT_FALSE(r.events[1].caught);
+    ASSERT_EQ(r.events[1].stack.size(), 1u);
+    EXPECT_EQ(r.events[1].stack[0].name, "check");
+    EXPECT_EQ(r.events[1].stack[0].line, 6u);
+    EXPECT_EQ(r.events[2].text, "runs\n");
+    EXPECT_TRUE(r.events[3].caught);  // the try around it is known at the call
+    EXPECT_TRUE(r.events[3].stack.empty());
+    EXPECT_EQ(r.events[4].text, "ans = \n\n  struct with fields:\n\n    name: 'check'\n    line: 6\n\n");
+}
+
+TEST(Running, ARefusalInAFunctionNamesItsFrame) {
+    const Outcome r = runFile({"try, bad(), catch e, disp(e.identifier), end", "bad()", "function bad()", "  zeros(2) + ones(3);",
+                           "end"});
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].text, "hxhost:invalid\n");
+    EXPECT_EQ(r.events[1].kind, Event::Kind::Refused);
+    ASSERT_EQ(r.events[1].stack.size(), 1u);
+    EXPECT_EQ(r.events[1].stack[0].line, 4u);
+}
+
+TEST(Running, RecursionStopsAtItsLimitWithAnError) {
+    // Through functions and through anonymous functions alike; the error is
+    // caught like any other.
+    const Outcome r = runFile({"try, down(1), catch e, disp(e.identifier), end", "f = @(f, n) f(f, n + 1); f(f, 1)",
+                           "function down(n)", "  down(n + 1);", "end"});
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].text, "hxhost:recursionLimit\n");
+    EXPECT_EQ(r.events[1].kind, Event::Kind::Error);
+    EXPECT_EQ(r.events[1].text.rfind("hxhost:recursionLimit: ", 0), 0u) << r.events[1].text;
+}
+
+TEST(Running, TheTimeoutStopsTheRun) {
+    hxshell::Limits limits;
+    limits.timeoutSeconds = 0.05;
+    const Outcome r = runFile({"x = 0;", "while true, x = x + 1; end", "disp('not run')"}, limits);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].kind, Event::Kind::Stopped);
+    EXPECT_EQ(r.events[0].text, "the run went past --timeout 0.05 seconds");
+    EXPECT_FALSE(r.finished);
+    // At the prompt it stops each group alone, and the prompt goes on.
+    limits.timeoutEachGroup = true;
+    hxshell::Interpreter prompt(limits);
+    std::vector<Event::Kind> seen;
+    const hxshell::EventSink sink = [&](const Event& e) {
+        seen.push_back(e.kind);
+        return true;
+    };
+    EXPECT_TRUE(prompt.feedLine("while true, end", 1, sink));
+    EXPECT_TRUE(prompt.feedLine("while true, end", 2, sink));
+    EXPECT_TRUE(prompt.feedLine("disp(1)", 3, sink));
+    EXPECT_EQ(seen, (std::vector<Event::Kind>{Event::Kind::Stopped, Event::Kind::Stopped, Event::Kind::Show}));
+}
+
+TEST(Running, AnInterruptStopsWhatRunsAndKeepsTheWorkspace) {
+    volatile std::sig_atomic_t flag = 0;
+    hxshell::Limits limits;
+    limits.interrupt = &flag;
+    hxshell::Interpreter interpreter(limits);
+    std::vector<std::string> seen;
+    const hxshell::EventSink sink = [&](const Event& e) {
+        seen.push_back(e.kind == Event::Kind::Stopped ? e.reason : e.text);
+        return true;
+    };
+    interpreter.feedLine("n = 0;", 1, sink);
+    flag = 1;
+    EXPECT_TRUE(interpreter.feedLine("while true, n = n + 1; end", 2, sink));
+    flag = 0;
+    interpreter.feedLine("n", 3, sink);
+    EXPECT_EQ(seen, (std::vector<std::string>{"interrupted", "n = 0\n"}));
+}
+
+TEST(Running, AllVariablesTogetherAreBounded) {
+    hxshell::Limits limits;
+    limits.maxElements = 10;
+    // Three variables of 10 leave room for 10 more, not for a copy of one
+    // and a new array; changing one in place takes no room.
+    const Outcome r = runFile({"a = zeros(1, 10); b = a; c = a;", "d = [a 1]", "for k = 1:3, a(k) = 1; end, disp(a(3))"},
+                              limits);
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].text,
+              "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)");
+    EXPECT_EQ(r.events[1].text, "1\n");
+    // What a cell's entries hold counts, as they change one by one.
+    const Outcome cells = runFile({"c = cell(1, 5); for k = 1:5, c{k} = zeros(1, 5); end", "c{1} = zeros(1, 10);",
+                                   "d = zeros(1, 6);", "c{1} = []; c{2} = {};", "d = zeros(1, 6); disp(numel(d))"},
+                                  limits);
+    EXPECT_EQ(texts(cells),
+              "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)|6\n|");
+}
+
+TEST(Running, ALoopOverARangeTakesItsElementsAsTheyCome) {
+    // Far more iterations than --max-elements, and the same elements as the
+    // range built whole.
+    hxshell::Limits limits;
+    limits.maxElements = 100;
+    const Outcome r = runFile({"for k = 1:1e12, if k == 3, break, end, end, disp(k)",
+                               "x = []; for k = 0:0.1:1, x(end+1) = k; end, disp(isequal(x, 0:0.1:1))",
+                               "for k = 1:Inf, end"},
+                              limits);
+    EXPECT_EQ(texts(r), "3\n|   1\n|the range would hold infinitely many elements|");
+}
+
+TEST(Running, ASinkThatStopsEndsEverythingRunning) {
+    hxshell::Interpreter interpreter{hxshell::Limits{}};
+    std::size_t shown = 0;
+    const hxshell::EventSink sink = [&](const Event&) { return ++shown < 2; };
+    EXPECT_FALSE(interpreter.feedLine("for k = 1:5, k, end", 1, sink));
+    EXPECT_EQ(shown, 2u);
+}
+
+TEST(Running, UserWarningsGoThroughTheHostsStates) {
+    standin::resetWarningStates();
+    const Outcome r = runFile({"warning('my:w', 'a %d', 1)", "warning('off', 'my:w'); warning('my:w', 'b')",
+                           "warning('error', 'my:w'); warning('my:w', 'c')", "[m, id] = lastwarn;", "disp(id)"});
+    standin::resetWarningStates();
+    EXPECT_EQ(texts(r), "my:w: a 1|my:w: c|my:w\n|");
+    EXPECT_EQ(r.events[1].kind, Event::Kind::Error);
+}
+
+}  // namespace

@@ -73,8 +73,10 @@ TEST_F(SessionEvents, HumanForm) {
     auto s = session(false);
     EXPECT_TRUE(s->handle(shown(1)));
     EXPECT_TRUE(s->handle(call(2, "odd")));
-    EXPECT_FALSE(s->handle(call(3, "even")));  // an error ends the rest of the line
-    EXPECT_FALSE(s->handle(refused(4)));
+    // The interpreter ends the group at an error; the sink stops the run
+    // only with --stop-on-error.
+    EXPECT_TRUE(s->handle(call(3, "even")));
+    EXPECT_TRUE(s->handle(refused(4)));
     EXPECT_EQ(out_.str(), "x = 5\n");
     EXPECT_EQ(err_.str(),
               "Error: Function F expected its first input, x, to be even.\n  [tarvex:f:expectedEven]\n"
@@ -86,13 +88,13 @@ TEST_F(SessionEvents, JsonForm) {
     auto s = session(true);
     EXPECT_TRUE(s->handle(shown(1)));
     EXPECT_TRUE(s->handle(call(2, "odd")));
-    EXPECT_FALSE(s->handle(call(3, "even")));
+    EXPECT_TRUE(s->handle(call(3, "even")));
     EXPECT_EQ(s->status(), hxshell::kExitError);
     EXPECT_EQ(out_.str(),
               "{\"status\":\"shown\",\"version\":1,\"line\":1,\"name\":\"x\",\"text\":\"x = 5\\n\"}\n"
               "{\"status\":\"returned\",\"version\":1,\"line\":2,\"warnings\":[]}\n"
               "{\"status\":\"error\",\"version\":1,\"line\":3,\"error\":{\"identifier\":\"tarvex:f:expectedEven\","
-              "\"message\":\"Function F expected its first input, x, to be even.\"},\"warnings\":[]}\n");
+              "\"message\":\"Function F expected its first input, x, to be even.\"},\"warnings\":[],\"stack\":[]}\n");
     EXPECT_EQ(err_.str(), "");
 }
 
@@ -103,8 +105,8 @@ TEST_F(SessionEvents, QuietShowsOnlyErrorsAndRefusals) {
         auto s = session(json, true);
         EXPECT_TRUE(s->handle(shown(1)));
         EXPECT_TRUE(s->handle(call(2, "odd")));
-        EXPECT_FALSE(s->handle(call(3, "even")));
-        EXPECT_FALSE(s->handle(refused(4)));
+        EXPECT_TRUE(s->handle(call(3, "even")));
+        EXPECT_TRUE(s->handle(refused(4)));
         EXPECT_TRUE(s->summarize());
         const std::string& shownOutput = json ? out_.str() : err_.str();
         EXPECT_EQ(shownOutput.find("x = 5"), std::string::npos);

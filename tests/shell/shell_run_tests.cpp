@@ -175,7 +175,7 @@ TEST(Shell, WarningStatesApplyInOrder) {
         {{"--warning", "off:all", "--warning", "on:tarvex:removing:function"}, returnedRecord(1)},
         {{"--warning", "off:tarvex:removing:function", "--warning", "on:all"}, returnedRecord(1)},
         {{"--warning", "error:tarvex:removing:function"},
-         "{\"status\":\"error\",\"version\":1,\"line\":1,\"error\":" + kNotice + ",\"warnings\":[]}\n"},
+         "{\"status\":\"error\",\"version\":1,\"line\":1,\"error\":" + kNotice + ",\"warnings\":[],\"stack\":[]}\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -188,12 +188,13 @@ TEST(Shell, WarningStatesApplyInOrder) {
 }
 
 TEST(Shell, UnknownWarningIdentifiersAreNotedOnce) {
+    // Only the plug-in's namespace: my:own may be the program's own warning.
     ShellRun r = shell({"--json", "--warning", "off:tarvex:removing:functon", "--warning", "on:tarvex:removing:functon",
-                        "--warning", "off:my:own", "--warning", "off:all", kValid});
+                        "--warning", "off:my:own", "--warning", "off:tarvex:nothing", "--warning", "off:all", kValid});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               "hxhost: no warning tarvex:removing:functon is known; did you mean tarvex:removing:function?\n"
-              "hxhost: no warning my:own is known; the plug-in issues tarvex:removing:function and "
+              "hxhost: no warning tarvex:nothing is known; the plug-in issues tarvex:removing:function and "
               "tarvex:argvet:attributeNotFound\n");
 }
 
@@ -249,7 +250,7 @@ TEST(Shell, CallFileFromStandardInput) {
     EXPECT_EQ(r.out, returnedRecord(4) +
                          "{\"status\":\"error\",\"version\":1,\"line\":5,\"error\":{\"identifier\":"
                          "\"tarvex:argvet:numInputs\",\"message\":\"ARGVET requires six input arguments.\"},"
-                         "\"warnings\":[" + kNotice + "]}\n" +
+                         "\"warnings\":[" + kNotice + "],\"stack\":[]}\n" +
                          "{\"status\":\"invalid\",\"version\":1,\"line\":7,\"column\":14,\"reason\":"
                          "\"a dimension must be a whole number, not 2.5\"}\n" +
                          returnedRecord(8));
@@ -303,7 +304,7 @@ TEST(Shell, SeveralFilesRunInOrder) {
     EXPECT_EQ(r.out, returnedRecord(1) +
                          "{\"status\":\"error\",\"version\":1,\"line\":2,\"error\":{\"identifier\":"
                          "\"tarvex:argvet:numInputs\",\"message\":\"ARGVET requires six input arguments.\"},"
-                         "\"warnings\":[" + kNotice + "]}\n");
+                         "\"warnings\":[" + kNotice + "],\"stack\":[]}\n");
     EXPECT_EQ(r.err, "hxhost: cannot open the call file /nonexistent/calls: No such file or directory\n");
     ShellRun human = shell({"--file", first, "--file", second});
     EXPECT_EQ(human.status, 1);
@@ -436,3 +437,33 @@ TEST(Shell, OneLineHasACap) {
 }
 
 }  // namespace
+
+TEST(Shell, ScriptsEndAsTheirErrorsSay) {
+    const std::string check = "function check(x)\n  argvet(x, {'double'}, {'positive'}, 'check', 'x', 1);\nend\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string file;
+        int status;
+        std::string err;  // the human form's standard error, from the first line on
+    } cases[] = {
+        // Every error caught: 0, and the caught error is not shown.
+        {{"--quiet"}, "try, check(-1), catch, end\n" + check, 0, ""},
+        // Uncaught in a function: 1, with the frames it ended.
+        {{"--quiet"}, "check(-1)\n" + check, 1,
+         "Error: Function CHECK expected its first input, x, to be positive.\n"
+         "  [tarvex:check:expectedPositive]\nError in check (line 3)\n"},
+        {{"--quiet"}, "error('my:id', 'stop %d', 1)\n", 1, "Error: stop 1\n  [my:id]\n"},
+        // --stop-on-error runs nothing after the first uncaught error.
+        {{"--quiet", "--stop-on-error"}, "error('first')\nerror('second')\n", 1, "Error: first\n"},
+        {{"--quiet", "--timeout", "0.05"}, "while true, end\ndisp(1)\n", 2,
+         "hxhost: the run went past --timeout 0.05 seconds\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--warning", "off:all", "--file", "-"});
+        const ShellRun r = shell(args, c.file);
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_EQ(r.err, c.err) << c.file;
+    }
+    EXPECT_EQ(shell({"--timeout", "0"}).err, "hxhost: --timeout takes a number of seconds greater than 0, not '0'\n");
+}

@@ -51,11 +51,11 @@ TEST(Statements, ASyntaxErrorRefusesTheWholeLine) {
     EXPECT_EQ(r[0].text, "column 23: unclosed '['");
     EXPECT_EQ(r[1].text, "column 1: `x` is neither a variable nor a function hxhost knows");
     // On a continued line the refusal names the line it points at.
-    r = run({"x = [1 ...", "  2 @]"});
+    r = run({"x = [1 ...", "  2 $]"});
     ASSERT_EQ(kinds(r), "R");
     EXPECT_EQ(r[0].line, 1u);
     EXPECT_EQ(r[0].refusedLine, 2u);
-    EXPECT_EQ(r[0].text, "column 5: expected ',', ';' or ']', found '@'");
+    EXPECT_EQ(r[0].text, "column 5: expected ',', ';' or ']', found '$'");
 }
 
 TEST(Statements, ARefusalStopsTheRestOfItsLine) {
@@ -77,7 +77,7 @@ TEST(Statements, ACallNeverChangesAVariable) {
 TEST(Statements, ClearAnsAndDisp) {
     auto r = run({"x = 1; y = 2;", "clear x", "y", "x"});
     ASSERT_EQ(kinds(r), "SR");
-    EXPECT_EQ(r[0].text, "ans = 2\n");
+    EXPECT_EQ(r[0].text, "y = 2\n");
     r = run({"x = 1; y = 2;", "clear", "y"});
     EXPECT_EQ(kinds(r), "R");
     r = run({"3 + 4;", "ans * 2"});
@@ -149,7 +149,7 @@ TEST(Statements, ValuesShowAsTheHostShowsThem) {
         {"x = ['ab'; 'cd']", "x =\n\n  2\xC3\x97" "2 char array\n\n    'ab'\n    'cd'\n\n"},
         {"x = {1, 'two', [3 4], {}}", "x =\n\n  1\xC3\x97" "4 cell array\n\n    {[1]}    {'two'}    {[3 4]}    {0\xC3\x97" "0 cell}\n\n"},
         {"x = {}", "x =\n\n  0\xC3\x97" "0 empty cell array\n\n"},
-        {"x = struct()", "x =\n\n  struct with no fields.\n\n"},
+        {"x = struct()", "x = \n\n  struct with no fields.\n\n"},
         {"x = cat(3, 1, 2)", "x(:,:,1) =\n\n     1\n\nx(:,:,2) =\n\n     2\n\n"},
         {"x = sparse([0 2])", "x =\n\n  1\xC3\x97" "2 sparse double array with 1 nonzero\n\n"},
     };

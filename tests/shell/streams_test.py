@@ -218,6 +218,32 @@ class Prompt(unittest.TestCase):
             # The dropped statement's lines do not begin the next one.
             self.assertEqual(self.call_and_leave(pid, fd), 0)
 
+    def test_a_block_typed_over_lines_waits_for_its_end(self):
+        with tempfile.TemporaryDirectory() as state:
+            pid, fd = self.start(state)
+            self.expect(fd, ">> ")
+            for line in (b"for k = 1:3\n", b"  if k == 2\n", b"    disp(k * 10)\n", b"  end\n"):
+                os.write(fd, line)
+                self.expect(fd, ".. ")
+            os.write(fd, b"end\n")
+            self.expect(fd, "20")
+            self.expect(fd, ">> ")
+            self.assertEqual(self.call_and_leave(pid, fd), 0)
+
+    def test_ctrl_c_stops_a_running_loop_and_keeps_the_workspace(self):
+        with tempfile.TemporaryDirectory() as state:
+            pid, fd = self.start(state)
+            self.expect(fd, ">> ")
+            os.write(fd, b"n = 0; while true, n = n + 1; end\n")
+            # Running: no prompt comes until the loop is stopped.
+            time.sleep(0.3)
+            self.assertNotIn(b">> ", self.seen)
+            os.write(fd, b"\x03")
+            self.expect(fd, "hxhost: interrupted")
+            self.expect(fd, ">> ")
+            self.enter(fd, b"disp(n > 0)\n", "1")
+            self.assertEqual(self.call_and_leave(pid, fd), 0)
+
     def test_a_killed_session_keeps_its_history(self):
         with tempfile.TemporaryDirectory() as state:
             os.makedirs(os.path.join(state, "hxhost"))

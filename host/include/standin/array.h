@@ -50,7 +50,11 @@ public:
     static ArrayPtr charRows(const std::vector<std::string>& rows);  // padded with blanks
     static ArrayPtr chars(Dims dims, const std::string& columnMajor);  // any shape
     static ArrayPtr cell(Dims dims);                    // every slot empty
-    static ArrayPtr structure();                        // 1-by-1 struct
+    static ArrayPtr structure();                        // 1-by-1 struct, no fields
+    // Struct array of any size with these distinct, nonempty field names,
+    // every slot empty. Throws std::invalid_argument for a repeated or
+    // empty name, std::length_error when the slots overflow.
+    static ArrayPtr structArray(Dims dims, std::vector<std::string> fieldNames);
     // Sparse double (real or complex) or logical, rows-by-cols, stored as
     // compressed columns: colStart has cols + 1 entries, rowIndex one per
     // stored element; the real (and imaginary) block holds only those
@@ -84,6 +88,17 @@ public:
     // Cells: i in storage order; null entry leaves the slot empty.
     void setCell(std::size_t i, ArrayPtr entry);
     const Array* cellEntry(std::size_t i) const;
+    ArrayPtr takeCell(std::size_t i);  // the entry, leaving its slot empty
+
+    // Structs: field f of element i, like a cell's slots; a null entry
+    // leaves the slot empty, which reads as []. An object around a struct
+    // has its fields.
+    std::size_t fieldCount() const;
+    const std::string& fieldName(std::size_t f) const;
+    std::size_t fieldIndex(const std::string& name) const;  // fieldCount() when absent
+    const Array* fieldEntry(std::size_t i, std::size_t f) const;
+    void setField(std::size_t i, std::size_t f, ArrayPtr entry);
+    ArrayPtr takeField(std::size_t i, std::size_t f);
 
     ArrayPtr clone() const;
     bool sameAs(const Array& other) const;  // deep comparison of everything observable

@@ -3,6 +3,7 @@
 #include "driver/io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,11 @@ int openForReading(const std::string& path) {
 }
 
 }  // namespace
+
+bool FdSource::whole() const {
+    struct stat st = {};
+    return fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 FileSource::FileSource(const std::string& path) : FdSource(openForReading(path)) {}
 

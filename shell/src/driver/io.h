@@ -44,12 +44,16 @@ public:
     virtual ~ByteSource() = default;
     // Up to n bytes into buf; 0 at the end. Throws ReadFailure.
     virtual std::size_t read(char* buf, std::size_t n) = 0;
+    // True when the whole source may be read before any of it runs (a
+    // regular file); a pipe or a terminal runs line by line as it arrives.
+    virtual bool whole() const { return false; }
 };
 
 class FdSource : public ByteSource {
 public:
     explicit FdSource(int fd) : fd_(fd) {}
     std::size_t read(char* buf, std::size_t n) override;
+    bool whole() const override;
 
 protected:
     int fd_;
@@ -69,6 +73,7 @@ class StreamSource : public ByteSource {
 public:
     explicit StreamSource(std::istream& in) : in_(in) {}
     std::size_t read(char* buf, std::size_t n) override;
+    bool whole() const override { return true; }
 
 private:
     std::istream& in_;

@@ -2,6 +2,7 @@
 // options that take one.
 #include "driver/options.h"
 
+#include <cstdlib>
 #include <limits>
 
 namespace hxshell {
@@ -12,8 +13,10 @@ const char kHelpText[] =
     "  or:  hxhost [OPTIONS]          (a prompt on a terminal, else standard input)\n"
     "  or:  hxhost --list attributes|classes\n"
     "\n"
-    "Runs argvet calls written as the host's users write them through the argvet\n"
-    "plug-in, and shows the warnings, the error and the values the host would show.\n"
+    "Runs argvet calls, and the scripts and functions around them, written as the\n"
+    "host's users write them, through the argvet plug-in, and shows the warnings,\n"
+    "the errors and the values the host would show. Function files NAME.m are\n"
+    "found in the call file's folder, the working directory and each --path DIR.\n"
     "\n"
     "Options:\n"
     "  --file PATH          run a call file, one statement or more per line; - reads\n"
@@ -26,7 +29,15 @@ const char kHelpText[] =
     "                       (--warning off:tarvex:removing:function silences the\n"
     "                       removal notice)\n"
     "  --max-elements N     the largest array one value may hold (default 16777216);\n"
-    "                       all arrays a call builds may hold four times that\n"
+    "                       all variables and the arrays the running statement\n"
+    "                       builds may hold four times that together\n"
+    "  --path DIR           look for function files NAME.m in DIR too, after the\n"
+    "                       call file's folder and the working directory;\n"
+    "                       repeatable, searched in order\n"
+    "  --timeout SECONDS    stop a run that goes on longer (exit status 2); at the\n"
+    "                       prompt, each statement typed\n"
+    "  --stop-on-error      stop the run at the first error nothing catches, or\n"
+    "                       the first statement not understood\n"
     "  --seed N             the seed of rand, randn and randi (default: a fixed one)\n"
     "  --plugin PATH        the plug-in library (default: argvet.so beside hxhost,\n"
     "                       then " HXHOST_PLUGIN_DIR "/argvet.so)\n"
@@ -45,10 +56,11 @@ const char kHelpText[] =
     "counted, and a summary line ends the run.\n"
     "\n"
     "Exit status:\n"
-    "  0  every call returned\n"
-    "  1  a call raised an error, and everything was understood\n"
+    "  0  every call returned, or raised an error that a try caught\n"
+    "  1  an error was raised that nothing caught, and everything was understood\n"
     "  2  a statement or the options could not be understood, a call file could\n"
-    "     not be read, or the output could not be written\n"
+    "     not be read, the run went past --timeout, or the output could not be\n"
+    "     written\n"
     "\n"
     "Examples:\n"
     "  hxhost \"argvet([1 -2; 3 4], {'double'}, {'real', 'nonnegative'}, 'myfilter', 'H', 2)\"\n"
@@ -90,6 +102,17 @@ bool parseWhole(const std::string& value, T* out) {
     return true;
 }
 
+// A plain decimal number of seconds, above 0 and at most a year.
+bool parseSeconds(const std::string& value, double* out) {
+    constexpr double kYear = 365.0 * 24 * 3600;
+    if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos) return false;
+    char* end = nullptr;
+    const double s = std::strtod(value.c_str(), &end);
+    if (end != value.c_str() + value.size() || !(s > 0) || s > kYear) return false;
+    *out = s;
+    return true;
+}
+
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -110,8 +133,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.help = true;
             continue;
         }
-        if (a == "--version" || a == "--json" || a == "--quiet") {
-            (a == "--version" ? o.version : a == "--json" ? o.json : o.quiet) = true;
+        if (a == "--version" || a == "--json" || a == "--quiet" || a == "--stop-on-error") {
+            (a == "--version" ? o.version : a == "--json" ? o.json : a == "--quiet" ? o.quiet : o.stopOnError) = true;
             continue;
         }
         std::string name = a;
@@ -120,10 +143,11 @@ Options parseOptions(const std::vector<std::string>& args) {
             name = a.substr(0, eq);
             value = a.substr(eq + 1);
         }
-        if (name == "--json" || name == "--help" || name == "--version" || name == "--quiet")
+        if (name == "--json" || name == "--help" || name == "--version" || name == "--quiet" ||
+            name == "--stop-on-error")
             throw UsageError{name + " takes no value"};
         if (name != "--plugin" && name != "--file" && name != "--warning" && name != "--max-elements" &&
-            name != "--seed" && name != "--list")
+            name != "--seed" && name != "--list" && name != "--path" && name != "--timeout")
             throw UsageError{"unknown option " + name + " (see --help)"};
         if (!value) {
             if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
@@ -133,6 +157,12 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.plugin = *value;
         } else if (name == "--file") {
             o.files.push_back(*value);
+        } else if (name == "--path") {
+            if (value->empty()) throw UsageError{"--path takes a folder, not an empty text"};
+            o.path.push_back(*value);
+        } else if (name == "--timeout") {
+            if (!parseSeconds(*value, &o.timeout))
+                throw UsageError{"--timeout takes a number of seconds greater than 0, not '" + *value + "'"};
         } else if (name == "--list") {
             if (*value == "attributes")
                 o.list = ListKind::Attributes;

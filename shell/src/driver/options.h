@@ -27,6 +27,9 @@ struct Options {
     std::vector<std::pair<std::string, standin::WarningState>> warnings;
     std::size_t maxElements = kDefaultMaxElements;
     std::uint64_t seed = 0;
+    std::vector<std::string> path;  // --path, in order
+    double timeout = 0;             // seconds; 0: none
+    bool stopOnError = false;
 };
 
 struct UsageError {

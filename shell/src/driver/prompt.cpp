@@ -53,6 +53,8 @@ void keepHistory(const std::string& path) {
 }
 
 volatile std::sig_atomic_t interrupted = 0;
+// Set while readline waits for typing: only then does Ctrl-C need the alarm.
+volatile std::sig_atomic_t reading = 0;
 
 // A Ctrl-C that lands after the prompt is drawn but before the editor
 // blocks in read() would be lost, and the read would wait for more typing;
@@ -67,12 +69,15 @@ void setAlarm(suseconds_t micros) {
 
 void onInterrupt(int) {
     interrupted = 1;
-    setAlarm(kInterruptFollowUpMicros);
+    // While a statement runs, an alarm would only break its writes.
+    if (reading != 0) setAlarm(kInterruptFollowUpMicros);
 }
 
 void onAlarm(int) {}
 
 }  // namespace
+
+volatile std::sig_atomic_t* promptInterrupt() { return &interrupted; }
 
 std::string historyPath() {
     // Only absolute paths count, as the base directory rules say.
@@ -106,7 +111,9 @@ void runPrompt(Session& session) {
     // Lines dropped with Ctrl-C were never entered, so they are not counted.
     for (std::size_t number = 1;;) {
         interrupted = 0;
+        reading = 1;
         char* raw = readline(session.continuing() ? ".. " : ">> ");
+        reading = 0;
         setAlarm(0);
         if (interrupted) {
             std::free(raw);

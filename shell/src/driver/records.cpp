@@ -71,7 +71,26 @@ std::vector<Hint> attributeHints(const std::vector<standin::ArrayPtr>& arguments
     return hints;
 }
 
-std::string outcomeJson(const standin::Outcome& outcome, std::size_t line, const std::vector<Hint>& hints) {
+namespace {
+
+void writeStack(JsonWriter& w, const std::vector<StackLine>& stack) {
+    w.key("stack");
+    w.beginArray();
+    for (const StackLine& f : stack) {
+        w.beginObject();
+        w.key("name");
+        w.string(f.name);
+        w.key("line");
+        w.number(f.line);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+}  // namespace
+
+std::string outcomeJson(const standin::Outcome& outcome, std::size_t line, const std::vector<Hint>& hints,
+                        bool caught, const std::vector<StackLine>& stack) {
     JsonWriter w;
     const bool error = outcome.status == standin::Outcome::Status::Error;
     beginRecord(w, error ? "error" : "returned", line);
@@ -104,19 +123,73 @@ std::string outcomeJson(const standin::Outcome& outcome, std::size_t line, const
         }
         w.endArray();
     }
+    if (error && caught) {
+        w.key("caught");
+        w.boolean(true);
+    } else if (error) {
+        writeStack(w, stack);
+    }
     w.endObject();
     return w.text();
 }
 
-std::string invalidJson(const std::string& reason, std::size_t line, std::size_t column) {
+std::string invalidJson(const std::string& reason, std::size_t line, std::size_t column,
+                        const std::vector<StackLine>& stack) {
     JsonWriter w;
     beginRecord(w, "invalid", line);
     w.key("column");
     w.number(column);
     w.key("reason");
     w.string(reason);
+    if (!stack.empty()) writeStack(w, stack);
     w.endObject();
     return w.text();
+}
+
+std::string errorJson(const standin::Message& error, std::size_t line, const std::vector<StackLine>& stack) {
+    JsonWriter w;
+    beginRecord(w, "error", line);
+    w.key("error");
+    writeMessage(w, error);
+    w.key("warnings");
+    w.beginArray();
+    w.endArray();
+    writeStack(w, stack);
+    w.endObject();
+    return w.text();
+}
+
+std::string printedJson(const std::string& text, std::size_t line) {
+    JsonWriter w;
+    beginRecord(w, "printed", line);
+    w.key("text");
+    w.string(text);
+    w.endObject();
+    return w.text();
+}
+
+std::string warningJson(const standin::Message& warning, std::size_t line) {
+    JsonWriter w;
+    beginRecord(w, "warning", line);
+    w.key("warning");
+    writeMessage(w, warning);
+    w.endObject();
+    return w.text();
+}
+
+std::string stoppedJson(const std::string& reason, std::size_t line) {
+    JsonWriter w;
+    beginRecord(w, "stopped", line);
+    w.key("reason");
+    w.string(reason);
+    w.endObject();
+    return w.text();
+}
+
+std::string stackText(const std::vector<StackLine>& stack) {
+    std::string s;
+    for (const StackLine& f : stack) s += "Error in " + f.name + " (line " + std::to_string(f.line) + ")\n";
+    return s;
 }
 
 std::string shownJson(const Event& shown) {
@@ -146,7 +219,8 @@ std::string hintText(const Hint& h) {
     return "hxhost: '" + h.entry + "' is not an attribute name; did you mean '" + h.nearest + "'?\n";
 }
 
-std::string HumanForm::outcome(const standin::Outcome& outcome, const std::vector<Hint>& hints) {
+std::string HumanForm::outcome(const standin::Outcome& outcome, const std::vector<Hint>& hints, bool caught,
+                               const std::vector<StackLine>& stack) {
     std::string s;
     std::size_t hint = 0;
     auto nextHint = [&](const standin::Message& m) {
@@ -168,8 +242,8 @@ std::string HumanForm::outcome(const standin::Outcome& outcome, const std::vecto
         for (const standin::Message& m : outcome.warnings)
             if (m.identifier == kAttributeNotFoundId) ++hint;
     }
-    if (outcome.status == standin::Outcome::Status::Error) {
-        s += "Error: " + outcome.error.message + "\n  [" + outcome.error.identifier + "]\n";
+    if (outcome.status == standin::Outcome::Status::Error && !caught) {
+        s += "Error: " + outcome.error.message + "\n  [" + outcome.error.identifier + "]\n" + stackText(stack);
         nextHint(outcome.error);
     }
     return s;

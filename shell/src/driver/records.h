@@ -24,10 +24,21 @@ struct Hint {
 // walks ATTRIBUTES in order and warns once for each unknown entry.
 std::vector<Hint> attributeHints(const std::vector<standin::ArrayPtr>& arguments, const standin::Outcome& outcome);
 
-// JSON records, without the line break.
-std::string outcomeJson(const standin::Outcome& outcome, std::size_t line = 1, const std::vector<Hint>& hints = {});
-std::string invalidJson(const std::string& reason, std::size_t line = 1, std::size_t column = 0);
+// JSON records, without the line break. An error that a try will catch
+// says so (caught); one that nothing catches carries its stack.
+std::string outcomeJson(const standin::Outcome& outcome, std::size_t line = 1, const std::vector<Hint>& hints = {},
+                        bool caught = false, const std::vector<StackLine>& stack = {});
+std::string invalidJson(const std::string& reason, std::size_t line = 1, std::size_t column = 0,
+                        const std::vector<StackLine>& stack = {});
 std::string shownJson(const Event& shown);
+// An error of the program's own (error(...), assert) that nothing caught.
+std::string errorJson(const standin::Message& error, std::size_t line, const std::vector<StackLine>& stack);
+std::string printedJson(const std::string& text, std::size_t line);
+std::string warningJson(const standin::Message& warning, std::size_t line);
+std::string stoppedJson(const std::string& reason, std::size_t line);
+
+// "Error in NAME (line N)" for each frame, innermost first.
+std::string stackText(const std::vector<StackLine>& stack);
 
 // "hxhost: 'Real' is not an attribute name; did you mean 'real'?"
 std::string hintText(const Hint& hint);
@@ -37,7 +48,9 @@ std::string hintText(const Hint& hint);
 class HumanForm {
 public:
     HumanForm(bool quiet, bool countNotice) : quiet_(quiet), countNotice_(countNotice) {}
-    std::string outcome(const standin::Outcome& outcome, const std::vector<Hint>& hints);
+    // A caught error is not shown, as the host shows none.
+    std::string outcome(const standin::Outcome& outcome, const std::vector<Hint>& hints, bool caught = false,
+                        const std::vector<StackLine>& stack = {});
     // The line that tells how often the notice was not shown, or "".
     std::string noticeCount() const;
 

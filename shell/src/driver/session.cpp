@@ -8,13 +8,14 @@
 namespace hxshell {
 
 Session::Session(const Options& options, const standin::Plugin& plugin, std::ostream& out, std::ostream& err,
-                 bool callFile)
+                 bool callFile, volatile std::sig_atomic_t* interrupt)
     : o_(options),
       plugin_(plugin),
       out_(out),
       err_(err),
       callFile_(callFile),
-      interpreter_(Limits{options.maxElements, options.seed}),
+      interpreter_(
+          Limits{options.maxElements, options.seed, options.path, options.timeout, interrupt, interrupt != nullptr}),
       human_(options.quiet, callFile) {}
 
 bool Session::flushed() {
@@ -28,26 +29,56 @@ bool Session::flushed() {
     return !outputFailed_;
 }
 
+std::size_t Session::beginFile(const std::string& path, const std::vector<std::string>& lines) {
+    return interpreter_.beginFile(path, lines, [this](const Event& e) { return handle(e); });
+}
+
 bool Session::feedLine(std::string_view line, std::size_t number) {
-    if (outputFailed_) return false;
-    interpreter_.feedLine(line, number, [this](const Event& e) { return handle(e); });
-    return !outputFailed_;
+    if (outputFailed_ || stopped_) return false;
+    if (!interpreter_.feedLine(line, number, [this](const Event& e) { return handle(e); })) stopped_ = true;
+    return !outputFailed_ && !stopped_;
 }
 
 bool Session::finish() {
-    if (outputFailed_) return false;
-    interpreter_.finish([this](const Event& e) { return handle(e); });
-    return !outputFailed_;
+    if (outputFailed_ || stopped_) return false;
+    if (!interpreter_.finish([this](const Event& e) { return handle(e); })) stopped_ = true;
+    return !outputFailed_ && !stopped_;
 }
 
-// False ends the rest of the line: after an error or a refusal, as the host
-// does, or once the output failed.
+// False stops the run: once the output failed, or with --stop-on-error at
+// an error that nothing catches or a refusal.
 bool Session::handle(const Event& e) {
     switch (e.kind) {
         case Event::Kind::Call: {
-            const bool returned = onCall(e);
-            return flushed() && returned;
+            const bool ended = onCall(e);
+            return flushed() && !(ended && o_.stopOnError);
         }
+        case Event::Kind::Print:
+            if (!o_.quiet) out_ << (o_.json ? printedJson(e.text, e.line) + '\n' : e.text);
+            return flushed();
+        case Event::Kind::Warning:
+            if (o_.json) {
+                if (!o_.quiet) out_ << warningJson(e.message, e.line) << '\n';
+            } else if (!o_.quiet) {
+                err_ << "Warning: " << e.message.message << '\n';
+                if (!e.message.identifier.empty()) err_ << "  [" << e.message.identifier << "]\n";
+            }
+            return flushed();
+        case Event::Kind::Error:
+            ++programErrors_;
+            if (o_.json)
+                out_ << errorJson(e.message, e.line, e.stack) << '\n';
+            else
+                err_ << "Error: " << e.message.message << '\n'
+                     << (e.message.identifier.empty() ? "" : "  [" + e.message.identifier + "]\n") << stackText(e.stack);
+            return flushed() && !o_.stopOnError;
+        case Event::Kind::Stopped:
+            if (!e.interrupted) ++timeouts_;
+            if (o_.json)
+                out_ << stoppedJson(e.reason, e.line) << '\n';
+            else
+                err_ << "hxhost: " << e.reason << '\n';
+            return flushed();
         case Event::Kind::Show:
             if (!o_.quiet) {
                 if (o_.json)
@@ -58,34 +89,39 @@ bool Session::handle(const Event& e) {
             return flushed();
         case Event::Kind::Refused:
             ++invalid_;
+            // Inside a function, the stack tells where; line is the
+            // top-level statement's.
             if (o_.json) {
-                out_ << invalidJson(e.reason, e.refusedLine, e.column) << '\n';
+                out_ << invalidJson(e.reason, e.stack.empty() ? e.refusedLine : e.line, e.column, e.stack) << '\n';
             } else {
                 err_ << "hxhost: ";
-                if (callFile_) err_ << "line " << e.refusedLine << ", ";
-                err_ << "column " << e.column << ": " << e.reason << '\n';
+                if (callFile_ || !e.stack.empty()) err_ << "line " << e.refusedLine << ", ";
+                err_ << "column " << e.column << ": " << e.reason << '\n' << stackText(e.stack);
             }
-            flushed();
-            return false;
+            return flushed() && !o_.stopOnError;
     }
     return false;
 }
 
+// True when the call raised an error that nothing catches.
 bool Session::onCall(const Event& e) {
     std::vector<const standin::Array*> inputs;
     for (const auto& a : e.arguments) inputs.push_back(a.get());
-    const standin::Outcome outcome = plugin_.call(inputs);
+    standin::Outcome local;
+    standin::Outcome& outcome = e.outcome != nullptr ? *e.outcome : local;
+    outcome = plugin_.call(inputs);
     const bool error = outcome.status == standin::Outcome::Status::Error;
     ++(error ? errors_ : returned_);
+    if (error && e.caught) ++caught_;
     const std::vector<Hint> hints = attributeHints(e.arguments, outcome);
     if (o_.json) {
-        if (error || !o_.quiet) out_ << outcomeJson(outcome, e.line, hints) << '\n';
+        if ((error && !e.caught) || !o_.quiet) out_ << outcomeJson(outcome, e.line, hints, e.caught, e.stack) << '\n';
     } else {
-        err_ << human_.outcome(outcome, hints);
+        err_ << human_.outcome(outcome, hints, e.caught, e.stack);
     }
     if (outcome.outputsSet) err_ << "hxhost: the plug-in set an output slot\n";
     if (outcome.inputsChanged) err_ << "hxhost: the plug-in changed one of its inputs\n";
-    return !error;
+    return error && !e.caught;
 }
 
 bool Session::echo(const std::string& text) {
@@ -103,13 +139,17 @@ bool Session::summarize() {
     if (o_.json || o_.quiet || outputFailed_) return !outputFailed_;
     const std::size_t calls = returned_ + errors_ + invalid_;
     err_ << human_.noticeCount() << calls << (calls == 1 ? " call: " : " calls: ") << returned_ << " returned, "
-         << errors_ << " raised an error, " << invalid_ << " not understood\n";
+         << errors_ << " raised an error" << (caught_ > 0 ? " (" + std::to_string(caught_) + " caught)" : "") << ", "
+         << invalid_ << " not understood";
+    if (programErrors_ > 0)
+        err_ << "; " << programErrors_ << (programErrors_ == 1 ? " other error" : " other errors") << " not caught";
+    err_ << '\n';
     return flushed();
 }
 
 int Session::status() const {
-    if (invalid_ > 0 || unreadable_ || outputFailed_) return kExitInvalid;
-    return errors_ > 0 ? kExitError : kExitReturned;
+    if (invalid_ > 0 || timeouts_ > 0 || unreadable_ || outputFailed_) return kExitInvalid;
+    return errors_ > caught_ || programErrors_ > 0 ? kExitError : kExitReturned;
 }
 
 }  // namespace hxshell

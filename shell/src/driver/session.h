@@ -2,10 +2,12 @@
 // and the tally that decides the exit status.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/interpreter.h"
 #include "driver/options.h"
@@ -23,10 +25,16 @@ class Session {
 public:
     // callFile: the statements come from call files, so refusals in the
     // human form name their line and the removal notice is counted.
+    // interrupt: the flag Ctrl-C sets at the prompt, or null for a run of
+    // files or a call (whose --timeout counts for the whole run).
     Session(const Options& options, const standin::Plugin& plugin, std::ostream& out, std::ostream& err,
-            bool callFile);
+            bool callFile, volatile std::sig_atomic_t* interrupt = nullptr);
 
-    // One physical line. False once the output failed: run nothing more.
+    // A call file read whole (path "-" for standard input): its functions
+    // are known from here on. Returns how many of lines to feed.
+    std::size_t beginFile(const std::string& path, const std::vector<std::string>& lines);
+    // One physical line. False once the output failed or the run was
+    // stopped (--stop-on-error, --timeout): run nothing more.
     bool feedLine(std::string_view line, std::size_t number);
     // The end of a call file or of the input: a statement still waiting is
     // refused.
@@ -44,12 +52,13 @@ public:
     // The notice count and the summary line, in the human form.
     bool summarize();
 
-    // The interpreter's sink: shows one event, and answers whether the rest
-    // of its line may run.
+    // The interpreter's sink: shows one event (running the plug-in for a
+    // call), and answers whether the run may go on.
     bool handle(const Event& e);
 
     void markUnreadable() { unreadable_ = true; }
     bool outputFailed() const { return outputFailed_; }
+    bool stopped() const { return stopped_; }
     int status() const;
 
 private:
@@ -63,8 +72,11 @@ private:
     bool callFile_;
     Interpreter interpreter_;
     HumanForm human_;
-    std::size_t returned_ = 0, errors_ = 0, invalid_ = 0;
+    // Calls that returned, raised an error (caught among them), errors of
+    // the program's own that nothing caught, refusals, timeouts.
+    std::size_t returned_ = 0, errors_ = 0, caught_ = 0, programErrors_ = 0, invalid_ = 0, timeouts_ = 0;
     bool unreadable_ = false;
+    bool stopped_ = false;
     bool outputFailed_ = false;
 };
 

@@ -61,13 +61,14 @@ int written(std::ostream& out, std::ostream& err) {
     return kExitInvalid;
 }
 
-// Hosts accept any identifier; the shell says once which ones nothing issues.
+// Hosts accept any identifier; the shell says once which ones of the
+// plug-in's namespace it does not issue. Others may be the program's own.
 void noteUnknownWarnings(const Options& o, Session& session) {
     std::unordered_set<std::string> noted;
     for (const auto& w : o.warnings) {
         const std::string& id = w.first;
-        if (id == "all" || std::find(kWarningIdentifiers.begin(), kWarningIdentifiers.end(), id) !=
-                               kWarningIdentifiers.end())
+        if (id.rfind("tarvex:", 0) != 0 || std::find(kWarningIdentifiers.begin(), kWarningIdentifiers.end(), id) !=
+                                               kWarningIdentifiers.end())
             continue;
         if (!noted.insert(id).second) continue;
         const std::string near = nearestName(id, kWarningIdentifiers);
@@ -83,36 +84,53 @@ bool isSkipped(const std::string& line) {
     return first == std::string::npos || line[first] == '#' || line[first] == '%';
 }
 
-// Runs one call file; false once the output failed.
-bool runFile(Session& session, ByteSource& source, const std::string& name) {
+// The next line of a call file into *line; false at its end, or where it
+// cannot be read (said on standard error).
+bool nextLine(Session& session, LineReader& reader, const std::string& name, std::size_t number, std::string* line) {
+    LineReader::Result r;
+    try {
+        r = reader.next(line);
+    } catch (const ReadFailure& f) {
+        session.note("hxhost: cannot read " + name + ": " + f.why + "\n");
+        session.markUnreadable();
+        return false;
+    }
+    if (r == LineReader::Result::TooLong) {
+        session.note("hxhost: line " + std::to_string(number) + " of " + name + " is longer than " +
+                     std::to_string(kMaxLineBytes) + " bytes; the rest of the file is not run\n");
+        session.markUnreadable();
+    }
+    return r == LineReader::Result::Line;
+}
+
+bool runLine(Session& session, const std::string& line, std::size_t number) {
+    if (!isSkipped(line) && !session.echo((session.continuing() ? ".. " : ">> ") + line + "\n")) return false;
+    return session.feedLine(line, number);
+}
+
+// Runs one call file; false once the output failed or the run stopped. A
+// file is read whole first, so its statements may call the functions at
+// its end; a pipe or a terminal runs each line as it arrives.
+bool runFile(Session& session, ByteSource& source, const std::string& name, const std::string& path) {
     LineReader reader(source);
     std::string line;
-    for (std::size_t number = 1;; ++number) {
-        LineReader::Result r;
-        try {
-            r = reader.next(&line);
-        } catch (const ReadFailure& f) {
-            session.note("hxhost: cannot read " + name + ": " + f.why + "\n");
-            session.markUnreadable();
-            break;
-        }
-        if (r == LineReader::Result::End) break;
-        if (r == LineReader::Result::TooLong) {
-            session.note("hxhost: line " + std::to_string(number) + " of " + name + " is longer than " +
-                         std::to_string(kMaxLineBytes) + " bytes; the rest of the file is not run\n");
-            session.markUnreadable();
-            break;
-        }
-        if (!isSkipped(line) && !session.echo((session.continuing() ? ".. " : ">> ") + line + "\n")) return false;
-        if (!session.feedLine(line, number)) return false;
+    if (!source.whole()) {
+        for (std::size_t number = 1; nextLine(session, reader, name, number, &line); ++number)
+            if (!runLine(session, line, number)) return false;
+        return session.finish();
     }
+    std::vector<std::string> lines;
+    while (nextLine(session, reader, name, lines.size() + 1, &line)) lines.push_back(line);
+    const std::size_t statements = session.beginFile(path, lines);
+    for (std::size_t i = 0; i < statements; ++i)
+        if (!runLine(session, lines[i], i + 1)) return false;
     return session.finish();
 }
 
 bool runFiles(const Options& o, Session& session, ByteSource& in) {
     for (const std::string& path : o.files) {
         if (path == "-") {
-            if (!runFile(session, in, "standard input")) return false;
+            if (!runFile(session, in, "standard input", "-")) break;
             continue;
         }
         std::unique_ptr<FileSource> file;
@@ -123,7 +141,7 @@ bool runFiles(const Options& o, Session& session, ByteSource& in) {
             session.markUnreadable();
             continue;
         }
-        if (!runFile(session, *file, "the call file " + path)) return false;
+        if (!runFile(session, *file, "the call file " + path, path)) break;
     }
     return session.summarize();
 }
@@ -160,7 +178,7 @@ int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream&
     standin::setWarningStates(o.warnings);
 
     const bool prompt = !o.call && o.files.empty() && terminal;
-    Session session(o, *plugin, out, err, !o.call && !prompt);
+    Session session(o, *plugin, out, err, !o.call && !prompt, prompt ? promptInterrupt() : nullptr);
     noteUnknownWarnings(o, session);
     if (o.call) {
         if (session.feedLine(*o.call, 1)) session.finish();

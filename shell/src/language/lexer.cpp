@@ -50,7 +50,13 @@ const Operator kOperators[] = {
     {"=", Tok::Assign},    {"(", Tok::LParen},   {")", Tok::RParen},         {"[", Tok::LBracket},
     {"]", Tok::RBracket},  {"{", Tok::LBrace},   {"}", Tok::RBrace},         {",", Tok::Comma},
     {";", Tok::Semicolon}, {":", Tok::Colon},    {".", Tok::Dot},             {"'", Tok::Quote},
+    {"@", Tok::At},
 };
+
+// Only these names take command syntax, and only at a statement's start
+// with a blank and then a letter after them (warning off ID, format long):
+// "warning = 3", "format + 1" and "warning('off', ID)" stay expressions.
+const char* const kCommands[] = {"warning", "format", "close", "more", "clc"};
 
 // The value digits x 10^scale, held exactly when it is whole and fits in
 // 64 bits.
@@ -80,6 +86,26 @@ void readExactly(std::string digits, long long scale, NumberLiteral* n) {
 
 }  // namespace
 
+// By length first: the lexer asks it of every name it hands out.
+bool isKeyword(std::string_view name) {
+    switch (name.size()) {
+        case 2: return name == "if";
+        case 3: return name == "end" || name == "for" || name == "try";
+        case 4: return name == "else" || name == "case";
+        case 5: return name == "while" || name == "catch" || name == "break";
+        case 6: return name == "elseif" || name == "switch" || name == "return";
+        case 8: return name == "function" || name == "continue";
+        case 9: return name == "otherwise";
+        default: return false;
+    }
+}
+
+bool isCommandName(std::string_view name) {
+    for (const char* command : kCommands)
+        if (name == command) return true;
+    return false;
+}
+
 bool endsValue(Tok t) {
     switch (t) {
         case Tok::Number:
@@ -94,8 +120,9 @@ bool endsValue(Tok t) {
     }
 }
 
-Lexer::Lexer(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers, const LineState* from)
-    : lines_(lines), numbers_(numbers) {
+Lexer::Lexer(const std::vector<std::string_view>& lines, const std::vector<std::size_t>& numbers,
+             const LineState* from, bool lenient)
+    : lines_(lines), numbers_(numbers), lenient_(lenient) {
     if (from != nullptr) {
         open_ = from->open;
         valueBefore_ = from->valueBefore;
@@ -113,6 +140,7 @@ const Token& Lexer::lookahead() {
 }
 
 void Lexer::advance() {
+    if (recording_ > 0) record(current_);
     if (hasAhead_) {
         current_ = std::move(ahead_);
         hasAhead_ = false;
@@ -121,23 +149,13 @@ void Lexer::advance() {
     }
 }
 
-char Lexer::peekChar(std::size_t ahead) const {
-    if (line_ >= lines_.size()) return '\0';
-    const std::string& s = lines_[line_];
-    return at_ + ahead < s.size() ? s[at_ + ahead] : '\0';
+void Lexer::fault(Pos pos, std::string reason) const {
+    if (!lenient_) refuse(pos, std::move(reason));
 }
-
-bool Lexer::atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
 
 Pos Lexer::here() const {
     const std::size_t number = line_ < numbers_.size() ? numbers_[line_] : 0;
     return Pos{static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(at_ + 1)};
-}
-
-const std::string* Lexer::lineAt(std::uint32_t number) const {
-    for (std::size_t i = 0; i < numbers_.size() && i < lines_.size(); ++i)
-        if (numbers_[i] == number) return &lines_[i];
-    return nullptr;
 }
 
 // Blanks, comments and continuations; a continuation counts as a blank.
@@ -164,15 +182,25 @@ void Lexer::skipBlanks() {
 Token Lexer::scan() {
     skipBlanks();
     Token t;
-    t.pos = here();
+    const Pos begin = here();
+    t.pos = begin;
+    t.end = begin;
     if (atLineEnd()) {
-        t.kind = Tok::End;
+        if (continues_ || line_ + 1 >= lines_.size()) return t;  // Tok::End
+        // A line's end ends its statement, and whatever it left open.
+        t.kind = Tok::Newline;
+        ++line_;
+        at_ = 0;
+        open_.clear();
+        valueBefore_ = false;
+        blankBefore_ = false;
+        lambdaNext_ = false;
         return t;
     }
     const char c = peekChar();
     const char next = peekChar(1);
     const bool startsValue = isDigit(c) || isLetter(c) || c == '\'' || c == '"' || c == '(' || c == '[' ||
-                             c == '{' || (c == '.' && isDigit(next)) ||
+                             c == '{' || c == '@' || (c == '.' && isDigit(next)) ||
                              ((c == '~' || c == '!') && next != '=') ||
                              ((c == '+' || c == '-') && !isBlank(next) && next != '\0');
     // Inside [ ] and { }, "1 -2" is two elements and "a (1)" too.
@@ -190,35 +218,47 @@ Token Lexer::scan() {
         const std::size_t start = at_;
         while (!atLineEnd() && isNameChar(peekChar())) ++at_;
         t.kind = Tok::Name;
-        t.name = std::string_view(lines_[line_]).substr(start, at_ - start);
+        t.name = lines_[line_].substr(start, at_ - start);
     } else if (c == '"' || (c == '\'' && quoteIsText)) {
         readText(&t);
     } else {
         readOperator(&t);
     }
+    t.end = here();
+    bool parameters = false;  // t closes an anonymous function's parameters
     switch (t.kind) {
-        case Tok::LParen: open_.push_back('('); break;
+        case Tok::LParen: open_.push_back(lambdaNext_ ? 'a' : '('); break;
         case Tok::LBracket: open_.push_back('['); break;
         case Tok::LBrace: open_.push_back('{'); break;
         case Tok::RParen:
         case Tok::RBracket:
         case Tok::RBrace:
+            parameters = !open_.empty() && open_.back() == 'a';
             if (!open_.empty()) open_.pop_back();
             break;
         default: break;
     }
-    valueBefore_ = endsValue(t.kind);
+    lambdaNext_ = t.kind == Tok::At;
+    // After @(x) the body begins: "{@(x) x+1}" is one element and
+    // "@() 'a'" a text.
+    // A block's word ends no value either: "case 'on'" is a text. (end
+    // does: x(end)' transposes.)
+    valueBefore_ = endsValue(t.kind) && !parameters &&
+                   !(t.kind == Tok::Name && t.name != "end" && isKeyword(t.name));
     return t;
 }
 
 void Lexer::readOperator(Token* t) {
-    const std::string_view rest = std::string_view(lines_[line_]).substr(at_);
+    const std::string_view rest = lines_[line_].substr(at_);
     for (const Operator& op : kOperators) {
         const std::string_view text(op.text);
         if (rest.substr(0, text.size()) == text) {
-            // A lone '.' that is no operator is a number without digits.
-            if (op.kind == Tok::Dot && !(rest.size() > 1 && isLetter(rest[1])))
-                refuse(here(), "bad number: no digits");
+            // A lone '.' that follows no value and is no field is a number
+            // without digits.
+            if (op.kind == Tok::Dot && !valueBefore_ && !(rest.size() > 1 && (isLetter(rest[1]) || rest[1] == '('))) {
+                fault(here(), "bad number: no digits");
+                break;
+            }
             at_ += text.size();
             t->kind = op.kind;
             return;
@@ -234,7 +274,7 @@ void Lexer::readText(Token* t) {
     const char quote = peekChar();
     ++at_;
     for (;;) {
-        if (atLineEnd()) refuse(t->pos, std::string("unclosed text: no closing ") + quote);
+        if (atLineEnd()) return fault(t->pos, std::string("unclosed text: no closing ") + quote);
         const char c = peekChar();
         ++at_;
         if (c == quote) {
@@ -247,7 +287,7 @@ void Lexer::readText(Token* t) {
 
 void Lexer::readNumber(Token* t) {
     t->kind = Tok::Number;
-    const std::string& s = lines_[line_];
+    const std::string_view s = lines_[line_];
     const std::size_t start = at_;
     std::string digits;  // before and after the point, in order
     std::size_t fractionDigits = 0;
@@ -259,17 +299,23 @@ void Lexer::readNumber(Token* t) {
         ++at_;
         while (isDigit(peekChar())) digits += s[at_++], ++fractionDigits;
     }
+    auto skipName = [&] {  // past a bad number, for a lenient lexer
+        while (!atLineEnd() && isNameChar(peekChar())) ++at_;
+    };
     auto badText = [&] {
         std::size_t end = at_;
         while (end < s.size() && (isNameChar(s[end]) || s[end] == '.')) ++end;
-        return excerpt(std::string_view(s).substr(start, end - start));
+        return excerpt(s.substr(start, end - start));
     };
     long long exponent = 0;
     if (peekChar() == 'e' || peekChar() == 'E') {
         ++at_;
         const bool negativeExponent = peekChar() == '-';
         if (peekChar() == '+' || peekChar() == '-') ++at_;
-        if (!isDigit(peekChar())) refuse(t->pos, "bad number '" + badText() + "': the exponent has no digits");
+        if (!isDigit(peekChar())) {
+            fault(t->pos, "bad number '" + badText() + "': the exponent has no digits");
+            return skipName();
+        }
         // Past a million the answer no longer changes: zero, a fraction or too large.
         while (isDigit(peekChar())) exponent = std::min(exponent * 10 + (s[at_++] - '0'), 1000000LL);
         if (negativeExponent) exponent = -exponent;
@@ -280,10 +326,13 @@ void Lexer::readNumber(Token* t) {
         t->number.imaginary = true;
         ++at_;
     }
-    if (isNameChar(peekChar()) || (peekChar() == '.' && isDigit(peekChar(1)))) refuse(t->pos, "bad number '" + badText() + "'");
-    const std::string written = s.substr(start, end - start);
+    if (isNameChar(peekChar()) || (peekChar() == '.' && isDigit(peekChar(1)))) {
+        fault(t->pos, "bad number '" + badText() + "'");
+        return skipName();
+    }
+    const std::string written(s.substr(start, end - start));
     t->number.value = std::strtod(written.c_str(), nullptr);
-    if (std::isinf(t->number.value)) refuse(t->pos, "number " + excerpt(written) + " is too large for a double");
+    if (std::isinf(t->number.value)) fault(t->pos, "number " + excerpt(written) + " is too large for a double");
     readExactly(digits, exponent - static_cast<long long>(fractionDigits), &t->number);
 }
 

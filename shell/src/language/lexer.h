@@ -29,7 +29,9 @@ struct NumberLiteral {
 };
 
 enum class Tok : std::uint8_t {
-    End, Number, Name, Text, Other,
+    End,      // the end of the group's text
+    Newline,  // the end of a physical line that no "..." continues
+    Number, Name, Text, Other, At,
     Plus, Minus, Star, Slash, Backslash, Caret, DotStar, DotSlash, DotBackslash, DotCaret,
     Quote, DotQuote, Eq, Ne, Lt, Le, Gt, Ge, Not, And, Or, AndAnd, OrOr, Assign,
     LParen, RParen, LBracket, RBracket, LBrace, RBrace, Comma, Semicolon, Colon, Dot,
@@ -38,6 +40,7 @@ enum class Tok : std::uint8_t {
 struct Token {
     Tok kind = Tok::End;
     Pos pos;
+    Pos end;                // just past its last character
     std::string_view name;  // Name: the name
     std::string text;       // Text: the bytes, quotes undone
     char other = 0;         // Other: the character
@@ -45,7 +48,8 @@ struct Token {
 };
 
 // What the lexer carries from one line to the next across a "...": the
-// brackets open and whether a value came last.
+// brackets open ('(' '[' '{', or 'a' for the parentheses of an anonymous
+// function's parameters) and whether a value came last.
 struct LineState {
     std::vector<char> open;
     bool valueBefore = false;
@@ -53,12 +57,13 @@ struct LineState {
 
 class Lexer {
 public:
-    // lines: the physical lines of the statement; numbers: the number of
-    // each in its input, which skipped lines between may leave apart. Both
-    // must outlive the lexer. from: the state a "..." on the line before
-    // left, for a lexer that starts mid-statement.
-    Lexer(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers,
-          const LineState* from = nullptr);
+    // lines: the physical lines of the group; numbers: the line number of
+    // each. Both must outlive the lexer. from: the state a "..." on the line
+    // before left, for a lexer that starts mid-statement. A lenient lexer
+    // never refuses: a bad number or an unclosed text ends as a token all
+    // the same, for reading a line only to count its blocks.
+    Lexer(const std::vector<std::string_view>& lines, const std::vector<std::size_t>& numbers,
+          const LineState* from = nullptr, bool lenient = false);
 
     const Token& current() const { return current_; }
     const Token& lookahead();  // the token after current
@@ -66,21 +71,43 @@ public:
     // After End: the last line ended in "...", so the statement goes on.
     bool continues() const { return continues_; }
     LineState state() const { return LineState{open_, valueBefore_}; }
-    // The line a position points into; null when it is none of them.
-    const std::string* lineAt(std::uint32_t number) const;
+    // Some bracket is open after current.
+    bool nested() const { return !open_.empty(); }
+
+    // Command syntax: current is a name in the table of commands, directly
+    // after it come a blank and a letter, and no lookahead has been taken.
+    bool atCommand() const;
+    // At such a command, its words up to ',', ';', '%' or the line's end,
+    // as Text tokens; then current is what follows them.
+    std::vector<Token> commandWords();
+
+    // The text of the tokens handed on from now, as written, a blank
+    // standing for each line break between them (with the "..." and the
+    // comment before it):
+    // startRecording gives a mark, recorded(mark) what was handed on since
+    // it (current excluded). Marks nest.
+    std::size_t startRecording();
+    std::string recorded(std::size_t mark);
 
 private:
     Token scan();
     void skipBlanks();
-    bool atLineEnd() const;
-    char peekChar(std::size_t ahead = 0) const;
+    // Inline: the lexer asks these of every character.
+    bool atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
+    char peekChar(std::size_t ahead = 0) const {
+        if (line_ >= lines_.size()) return '\0';
+        const std::string_view s = lines_[line_];
+        return at_ + ahead < s.size() ? s[at_ + ahead] : '\0';
+    }
     Pos here() const;
     void readNumber(Token* t);
     void readText(Token* t);
     void readOperator(Token* t);
-    bool inBrackets() const { return !open_.empty() && open_.back() != '('; }
+    void fault(Pos pos, std::string reason) const;  // refuses unless lenient
+    void record(const Token& t);
+    bool inBrackets() const { return !open_.empty() && open_.back() != '(' && open_.back() != 'a'; }
 
-    const std::vector<std::string>& lines_;
+    const std::vector<std::string_view>& lines_;
     const std::vector<std::size_t>& numbers_;
     std::size_t line_ = 0;  // index into lines_
     std::size_t at_ = 0;    // byte offset in lines_[line_]
@@ -91,7 +118,20 @@ private:
     bool blankBefore_ = false;
     bool valueBefore_ = false;  // the last token handed out ends a value
     bool continues_ = false;
+    bool lenient_ = false;
+    bool lambdaNext_ = false;     // the last token was '@': a '(' now opens parameters
+    std::size_t recording_ = 0;   // marks open
+    std::string record_;
+    Pos recordedEnd_;             // where the last recorded token ended
 };
+
+// The words that begin, divide or end blocks, and break, continue and
+// return: never names.
+bool isKeyword(std::string_view name);
+
+// The names read as commands when a blank and a word follow them
+// (warning off ID, format long).
+bool isCommandName(std::string_view name);
 
 // True when a token of this kind ends a value, so that a quote after it
 // transposes.

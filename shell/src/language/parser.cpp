@@ -1,6 +1,6 @@
-// Statements, and expressions by precedence climbing over operators (as
-// Lua's subexpr does): every binary operator is one row of kBinary, and
-// nesting is counted in one place, Parser::Level.
+// Expressions by precedence climbing over operators (as Lua's subexpr
+// does): every binary operator is one row of kBinary, and nesting is
+// counted in one place, Parser::Level.
 #include "language/parser.h"
 
 #include <algorithm>
@@ -45,22 +45,16 @@ const BinaryOperator* binaryOperator(Tok t) {
 
 }  // namespace
 
-Tree Parser::run() {
-    while (cur().kind != Tok::End) {
-        if (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon) {
-            lex_.advance();  // an empty statement
-            continue;
-        }
-        statement();
-    }
-    return std::move(tree_);
+std::string_view Parser::lineAt(std::uint32_t number) const {
+    const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), std::size_t{number});
+    return at == numbers_.end() ? std::string_view() : lines_[static_cast<std::size_t>(at - numbers_.begin())];
 }
 
 // What a token is called in a reason: the character it starts with.
 std::string Parser::describe(const Token& t) const {
-    const std::string* text = lex_.lineAt(t.pos.line);
-    if (t.kind == Tok::End || text == nullptr) return "the end of the text";
-    const std::string& line = *text;
+    if (t.kind == Tok::End) return "the end of the text";
+    if (t.kind == Tok::Newline) return "the end of the line";
+    const std::string_view line = lineAt(t.pos.line);
     const std::size_t at = t.pos.column - 1;
     if (t.kind == Tok::Comma && (at >= line.size() || line[at] != ',')) return "a blank between values";
     return at < line.size() ? describeChar(line[at]) : "the end of the text";
@@ -80,40 +74,6 @@ std::uint32_t Parser::add(NodeKind kind, Pos pos, Op op, const std::vector<std::
     tree_.kids.insert(tree_.kids.end(), kids.begin(), kids.end());
     tree_.nodes.push_back(n);
     return static_cast<std::uint32_t>(tree_.nodes.size() - 1);
-}
-
-void Parser::statement() {
-    Statement s;
-    s.pos = cur().pos;
-    const Tok after = lex_.lookahead().kind;
-    if (cur().kind == Tok::Name && after == Tok::Assign) {
-        s.kind = Statement::Kind::Assign;
-        if (cur().name == "end") refuse(s.pos, "`end` cannot be assigned to");
-        s.targets.push_back(leaf(NodeKind::Name, s.pos, addText(std::string(cur().name))));
-        lex_.advance();
-        lex_.advance();
-        s.expr = expression();
-    } else if (isName(cur(), "clear") &&
-               (after == Tok::Name || after == Tok::End || after == Tok::Comma || after == Tok::Semicolon)) {
-        s.kind = Statement::Kind::Clear;
-        lex_.advance();
-        for (; cur().kind == Tok::Name; lex_.advance())
-            if (cur().name != "all" && cur().name != "variables") s.names.emplace_back(cur().name);
-    } else {
-        s.expr = expression();
-        if (cur().kind == Tok::Assign)
-            refuse(cur().pos, "only a name can be assigned to (NAME = value); parts of a variable cannot");
-    }
-    if (cur().kind == Tok::Semicolon) {
-        s.shown = false;
-        lex_.advance();
-    } else if (cur().kind == Tok::Comma) {
-        lex_.advance();
-    } else if (cur().kind != Tok::End) {
-        refuse(cur().pos, "unexpected " + describe(cur()) + " after the statement");
-    }
-    tree_.top.push_back(static_cast<std::uint32_t>(tree_.statements.size()));
-    tree_.statements.push_back(std::move(s));
 }
 
 std::uint32_t Parser::subexpression(std::uint8_t limit) {
@@ -165,27 +125,33 @@ std::uint32_t Parser::subexpression(std::uint8_t limit) {
     return left;
 }
 
+// Subscripts, fields and transposes after a value. As in the host, (...)
+// ends a chain: x(1)(2) and x(1){2} are refused, s(2).f and c{2}(3) read.
 std::uint32_t Parser::postfix() {
     std::uint32_t e = primary();
     for (;;) {
         const Tok t = cur().kind;
         const Pos at = cur().pos;
-        if (t == Tok::LParen || t == Tok::LBrace) {
+        auto part = [&] {
             const NodeKind target = tree_.nodes[e].kind;
-            if (target != NodeKind::Name && target != NodeKind::CellIndex)
-                refuse(at, "only a variable can be indexed, not a value in parentheses");
+            return target == NodeKind::Name || target == NodeKind::CellIndex || target == NodeKind::Field ||
+                   target == NodeKind::DynField;
+        };
+        if (t == Tok::LParen || t == Tok::LBrace) {
+            if (!part()) refuse(at, "only a variable can be indexed, not a value in parentheses");
             e = subscripts(e, t == Tok::LParen ? NodeKind::Index : NodeKind::CellIndex);
         } else if (t == Tok::Quote || t == Tok::DotQuote) {
             lex_.advance();
             e = add(NodeKind::Postfix, at, t == Tok::Quote ? Op::CTranspose : Op::Transpose, {e});
         } else if (t == Tok::Dot) {
-            refuse(at, "fields (x.name) are not part of hxhost's language");
+            if (!part() && tree_.nodes[e].kind != NodeKind::Index)
+                refuse(at, "only a variable has fields, not a value in parentheses");
+            e = field(e);
         } else {
             return e;
         }
     }
 }
-
 
 const NumberLiteral* Tree::literal(const Node& n) const {
     const auto at = std::lower_bound(literals.begin(), literals.end(), n.first,
@@ -202,21 +168,15 @@ std::uint32_t Tree::addNumber(const NumberLiteral& lit) {
 
 Tree parseLines(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers,
                 std::size_t maxElements) {
-    Parser p(lines, numbers, maxElements);
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    Parser p(views, numbers, maxElements);
     return p.run();
 }
 
-bool continuesAfter(const std::string& line, std::size_t lineNumber, LineState* state) {
-    const std::vector<std::string> lines{line};
-    const std::vector<std::size_t> numbers{lineNumber};
-    try {
-        Lexer lex(lines, numbers, state);
-        while (lex.current().kind != Tok::End) lex.advance();
-        if (lex.continues()) *state = lex.state();
-        return lex.continues();
-    } catch (const Refusal&) {
-        return false;  // the parser will refuse it with the same reason
-    }
+Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements) {
+    std::vector<std::size_t> numbers(lines.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = firstLine + i;
+    return parseLines(lines, numbers, maxElements);
 }
 
 }  // namespace hxshell

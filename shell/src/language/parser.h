@@ -1,10 +1,13 @@
-// The parser of the call language: one line, with its continuations, into a
-// syntax tree of statements. Expressions are read by precedence climbing
-// over one table of operator priorities; nothing is evaluated here.
+// The parser of the call language: the lines of one statement group into a
+// syntax tree of statements, blocks and functions, and the scanner that
+// tells, line by line, when a group is complete. Expressions are read by
+// precedence climbing over one table of operator priorities; nothing is
+// evaluated here.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "language/syntax.h"
@@ -17,17 +20,66 @@ constexpr std::size_t kMaxNesting = 64;
 // The deepest tree an expression may make: long chains such as 1+1+...+1
 // nest one level per operator without any parentheses.
 constexpr std::size_t kMaxDepth = 512;
+// Blocks (if, for, while, switch, try) inside one another, a function's
+// body counting as none; deeper is refused, so running a group recurses
+// at most this far.
+constexpr std::size_t kMaxBlockDepth = 32;
 
-// Parses the lines of one statement group (lines[i] is line numbers[i]).
-// Bracketed literals holding more than maxElements elements are refused as
-// they are read. Throws Refusal.
+// Parses the lines of one statement group. numbers[i] is the line number
+// of lines[i] in the file (rising, not always consecutive: lines the
+// scanner skipped are left out). Bracketed literals holding more than
+// maxElements elements are refused as they are read. Throws Refusal.
 Tree parseLines(const std::vector<std::string>& lines, const std::vector<std::size_t>& numbers,
                 std::size_t maxElements);
+// The same for consecutive lines, lines[0] being line firstLine.
+Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, std::size_t maxElements);
 
-// True when line ends in "...", outside any text or comment; *state holds
-// what the line before left (empty for a statement's first line) and,
-// when the line continues, what this one leaves for the next. Each line is
-// read once, however many a statement spans.
-bool continuesAfter(const std::string& line, std::size_t lineNumber, LineState* state);
+// Follows a statement group as its physical lines arrive, reading each line
+// once, and tells whether the group needs more: a line ending in "...", or
+// a block (if, for, while, switch, try, function) still awaiting its end.
+// It only counts; the parser gives the reasons for what is wrong. A line
+// with an unclosed bracket or text ends its statement (the parser refuses
+// it), so one typo never swallows the lines after it.
+class GroupScanner {
+public:
+    enum class Verdict {
+        Skipped,   // holds nothing for any group: not part of one
+        More,      // part of the group, which needs more lines
+        Complete,  // part of the group, which is complete: parse it
+    };
+
+    // One physical line, without its line break. Lines whose first
+    // non-blank is '#' are always skipped (even inside a group or a "..."
+    // continuation); blank lines and lines of a '%' comment are skipped
+    // when no group is open. After Complete the next line starts a group.
+    Verdict feed(std::string_view line, std::size_t lineNumber);
+
+    // True while a group is open (has lines, and needs more).
+    bool open() const { return !numbers_.empty() && !complete_; }
+    // The group's last line ended in "...".
+    bool continued() const { return state_.continued; }
+    // The group's first statement is a function definition. Functions not
+    // closed by end keep their group open to the end of the text, where it
+    // is parsed as it stands.
+    bool functionGroup() const { return function_; }
+    // The numbers of the group's lines, for parseLines.
+    const std::vector<std::size_t>& lineNumbers() const { return numbers_; }
+
+private:
+    // What one line leaves for the next.
+    struct State {
+        LineState lexer;             // across a "...": brackets open, value before
+        bool continued = false;      // the line ended in "..."
+        bool statementStart = true;  // the next token starts a statement
+        std::size_t depth = 0;       // blocks open
+    };
+    void reset();
+
+
+    State state_;
+    std::vector<std::size_t> numbers_;
+    bool function_ = false;
+    bool complete_ = false;
+};
 
 }  // namespace hxshell

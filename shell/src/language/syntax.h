@@ -31,12 +31,15 @@ enum class NodeKind : std::uint8_t {
     Range,     // two kids (a:b) or three (a:s:b)
     Postfix,   // op: a transpose; one kid
     Paren,     // ( ); one kid
-    Field,     // x.name: kids are the target, then a Text node with the name
-    DynField,  // x.(expr): kids are the target, then the expression
+    Field,     // x.name: kids are the target, then a Text node with the name;
+               // it stands at the name
+    DynField,  // x.(expr): kids are the target, then the expression; it stands at the '('
     Handle,    // @name: first: index into texts
     Lambda,    // @(a, b) expr: kids are a Text node with the source as written
-               // ("@(a, b) expr"), a Name node per parameter, then the body
-    Tilde,     // ~ in an output list: an output that is not kept
+               // ("@(a, b) expr", its blanks kept, a "..." line break read as
+               // one blank), a Name node per parameter, then the body; the
+               // source alone parses back to the same lambda
+    Tilde,     // ~ in an output list: an output that is not kept (only as a target)
 };
 
 // The operators, as Unary, Binary and Postfix nodes hold them.
@@ -59,7 +62,7 @@ constexpr std::uint32_t kNoNode = static_cast<std::uint32_t>(-1);
 // One arm of a block: an if/elseif condition (kNoNode for else), a case's
 // value (kNoNode for otherwise), or a loop's or try's body alone.
 struct Clause {
-    Pos pos;
+    Pos pos;  // of its word (if, elseif, else, case, otherwise, catch; the block's own for a body alone)
     std::uint32_t expr = kNoNode;
     std::vector<std::uint32_t> body;  // statement indices
 };
@@ -73,14 +76,15 @@ struct Statement {
         For,         // name = expr; clauses[0].body
         While,       // expr; clauses[0].body
         Switch,      // expr; clauses: cases, then otherwise (expr kNoNode)
-        Try,         // clauses[0]: the try body, clauses[1]: the catch body; name: the catch variable or ""
+        Try,         // clauses[0]: the try body, clauses[1]: the catch body (empty when no
+                     // catch is written); name: the catch variable or ""
         Break,
         Continue,
         Return,
     };
     Kind kind = Kind::Expression;
-    Pos pos;
-    std::uint32_t expr = 0;  // Expression, Assign, For, While, Switch
+    Pos pos;  // where it starts: a block's at its word
+    std::uint32_t expr = 0;  // Expression, Assign, For, While, Switch (If: clauses hold the conditions)
     // Assign: one target (a Name, or Index, CellIndex, Field and DynField
     // nodes over a Name: the part assigned into), or several for
     // [a, ~, c] = f(...), each a target or a Tilde.
@@ -89,16 +93,26 @@ struct Statement {
     std::vector<std::string> names;  // Clear: none clears all
     std::vector<Clause> clauses;     // blocks
     bool shown = true;               // not ended by ';'
+    // Assign: the one target ends in (...) and the right side is a literal
+    // [], as in x(2) = [] or s.f(:, 1) = []: the elements are deleted.
+    // (x = [] and c{2} = [] assign an empty array.)
+    bool deletes = false;
+    // Expression: written as a command (warning off ID, format long): expr
+    // is an Index node calling the name with each word as a Text.
+    bool command = false;
 };
 
 // function [out1, out2] = name(in1, in2) ... end; varargin and varargout
-// stand last in their lists when given.
+// stand last in their lists when given, and an input written ~ is named
+// "~". A group holds either functions closed by end or functions closed by
+// the next function or the end of the text, never both.
 struct Function {
     std::string name;
     Pos pos;  // of the word function
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     std::vector<std::uint32_t> body;  // statement indices
+    bool ended = false;               // closed by its own end
 };
 
 // Whole numbers a double cannot hold are kept as written beside it, so

@@ -133,7 +133,7 @@ const Builder kBuilders[] = {
     {"sparse",   1, 1,    "one argument",                         buildSparse},
     {"char",     1, kAny, "one or more texts",                    buildChar},
     {"cell",     0, kAny, "dimensions",                           buildCell},
-    {"struct",   0, 0,    "no arguments",                         buildStruct},
+    {"struct",   0, kAny, "field names and values in pairs",      buildStruct},
     {"object",   2, 2,    "a class name and an array",            buildObject},
 };
 

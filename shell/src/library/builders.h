@@ -1,5 +1,6 @@
 // What the builders share: reading sizes and class names from their
-// arguments. The table binding each name to its builder is in builders.cpp.
+// arguments, and moving elements of any kind. The table binding each name
+// to its builder is in builders.cpp.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,13 @@ hxClassID trailingClass(BuilderCall& c, hxClassID fallback, bool integers);
 std::string textOf(const Value& v, Pos pos, const std::string& what);
 // A real scalar argument as a double.
 double scalarOf(const Value& v, Pos pos, const std::string& what);
+// Refuses what reshaping cannot move element by element: sparse arrays,
+// structs, objects.
+void requireShapeable(const Array& a, Pos pos, const std::string& name);
+// An array of a's kind (class, complexity; cell) with these dims, zeros or empty slots.
+ArrayPtr sameKind(const Array& a, const Dims& dims, Pos pos);
+// Element from of a into element to of out, of the same kind; a cell entry is cloned.
+void moveElement(const Array& a, std::size_t from, Array& out, std::size_t to);
 
 // The builders of the other files.
 Value buildReshape(BuilderCall& c);

@@ -12,6 +12,14 @@ namespace {
 
 bool isEmpty00(const Array& a) { return a.dims().size() == 2 && a.dims()[0] == 0 && a.dims()[1] == 0; }
 
+}  // namespace
+
+void requireShapeable(const Array& a, Pos pos, const std::string& name) {
+    if (a.isSparse()) refuse(pos, name + "(...) takes a full array, not a sparse one");
+    if (!isPlainArray(a) && a.storedClassId() != hxCELL_CLASS)
+        refuse(pos, name + "(...) takes a numeric, logical, char or cell array, not " + a.className());
+}
+
 ArrayPtr sameKind(const Array& a, const Dims& dims, Pos pos) {
     const hxClassID c = a.storedClassId();
     if (c == hxCELL_CLASS) return newCell(dims, pos);
@@ -20,7 +28,6 @@ ArrayPtr sameKind(const Array& a, const Dims& dims, Pos pos) {
     return newNumeric(c, dims, a.isComplex(), pos);
 }
 
-// Element from of a into element to of out, of the same class.
 void moveElement(const Array& a, std::size_t from, Array& out, std::size_t to) {
     Array& in = const_cast<Array&>(a);
     if (a.storedClassId() == hxCELL_CLASS) {
@@ -34,14 +41,6 @@ void moveElement(const Array& a, std::size_t from, Array& out, std::size_t to) {
         std::memcpy(static_cast<char*>(out.imagData()) + to * size,
                     static_cast<const char*>(in.imagData()) + from * size, size);
 }
-
-void requireShapeable(const Array& a, Pos pos, const std::string& name) {
-    if (a.isSparse()) refuse(pos, name + "(...) takes a full array, not a sparse one");
-    if (!isPlainArray(a) && a.storedClassId() != hxCELL_CLASS)
-        refuse(pos, name + "(...) takes a numeric, logical, char or cell array, not " + a.className());
-}
-
-}  // namespace
 
 Value buildReshape(BuilderCall& c) {
     Value& src = c.args[0];

@@ -6,6 +6,7 @@
 
 #include "library/builders.h"
 #include "values/classes.h"
+#include "values/structs.h"
 
 namespace hxshell {
 
@@ -125,9 +126,53 @@ Value buildCell(BuilderCall& c) {
     return valueOf(newCell(dims, c.pos));
 }
 
+// struct('a', 1, 'b', 'x'): a cell value makes a struct array of its size,
+// one entry to each element; a 1-by-1 cell puts its one entry in each.
 Value buildStruct(BuilderCall& c) {
-    c.budget.reserve(1, c.pos, "struct()");
-    return valueOf(Array::structure());
+    if (c.args.size() % 2 != 0) refuse(c.pos, "struct(...) takes field names and values in pairs");
+    std::vector<std::string> names;
+    Dims dims{1, 1};
+    const Array* sized = nullptr;  // the first cell value of more than one entry
+    for (std::size_t k = 0; k < c.args.size(); k += 2) {
+        Array& n = *c.args[k].array;
+        if (n.storedClassId() != hxCHAR_CLASS || n.dims().size() != 2 || n.dims()[0] != 1)
+            refuse(c.argPos[k], "struct(...) needs a field name here, not a " + dimsText(n.dims()) + " " +
+                                    excerpt(n.className()));
+        names.push_back(n.numberOfElements() == 0 ? std::string() : std::string(n.real<char>(), n.numberOfElements()));
+        checkFieldName(names.back(), c.argPos[k]);
+        if (std::find(names.begin(), names.end() - 1, names.back()) != names.end() - 1)
+            refuse(c.argPos[k], "struct(...) names the field '" + names.back() + "' twice");
+        const Array& v = *c.args[k + 1].array;
+        if (v.storedClassId() != hxCELL_CLASS || v.numberOfElements() == 1) continue;
+        if (sized != nullptr && v.dims() != sized->dims())
+            refuse(c.argPos[k + 1], "struct(...) needs its cell values of one size, not " + dimsText(sized->dims()) +
+                                        " and " + dimsText(v.dims()));
+        sized = &v;
+        dims = v.dims();
+    }
+    const std::size_t count = checkedCount(dims, c.pos);
+    c.budget.reserve(count, c.pos, "struct(...)");
+    ArrayPtr s = newStruct(dims, names, c.pos);
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        Array& v = *c.args[2 * f + 1].array;
+        if (v.storedClassId() != hxCELL_CLASS) {
+            // One value shared by every element: copies for all but the last.
+            for (std::size_t i = 0; i + 1 < count; ++i) {
+                c.budget.spend(heldCount(v), c.pos);
+                s->setField(i, f, v.clone());
+            }
+            if (count != 0) s->setField(count - 1, f, std::move(c.args[2 * f + 1].array));
+            continue;
+        }
+        const bool spread = v.numberOfElements() == 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Array* e = v.cellEntry(spread ? 0 : i);
+            if (e == nullptr) continue;
+            if (spread) c.budget.spend(heldCount(*e), c.pos);
+            s->setField(i, f, spread ? e->clone() : v.takeCell(i));
+        }
+    }
+    return valueOf(std::move(s));
 }
 
 Value buildObject(BuilderCall& c) {

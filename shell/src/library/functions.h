@@ -1,8 +1,8 @@
 // The functions users reach for beyond the builders: one constant table per
 // family (sizes and types, element math, reductions, reshaping, text,
-// limits), each row binding a name to its function. Functions may give
-// several outputs and may call back into the running program through
-// Runtime (a function handle, printed text).
+// limits, calling functions, struct fields), each row binding a name to its
+// function. Functions may give several outputs and may call back into the
+// running program through Runtime (a function handle, printed text).
 #pragma once
 
 #include <cstddef>
@@ -68,6 +68,8 @@ extern const FunctionTable kReductionFunctions;  // reductions.cpp
 extern const FunctionTable kReshapeFunctions;    // reshaping.cpp
 extern const FunctionTable kTextFunctions;       // text.cpp
 extern const FunctionTable kLimitFunctions;      // limits.cpp
+extern const FunctionTable kApplyFunctions;      // apply.cpp
+extern const FunctionTable kStructFunctions;     // structs.cpp
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);

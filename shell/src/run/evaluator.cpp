@@ -5,7 +5,10 @@
 #include <cmath>
 #include <utility>
 
+#include "run/machine.h"
+#include "values/assign.h"
 #include "values/classes.h"
+#include "values/handle.h"
 
 namespace hxshell {
 
@@ -17,23 +20,61 @@ std::size_t deepCount(const Array& a) {
     return n;
 }
 
-bool Evaluator::isCallOf(std::uint32_t node, const char* fn) const {
+namespace {
+
+bool isRealDoubleScalar(const Array& a) {
+    return a.storedClassId() == hxDOUBLE_CLASS && a.numberOfElements() == 1 && !a.isComplex() && !a.isSparse();
+}
+
+// Two real double scalars, as a loop's counters and sums mostly are:
+// computed at once, with no element vectors between.
+bool scalarOperator(Op op, const Array& a, const Array& b, Pos pos, Budget& budget, Value* out) {
+    if (!isRealDoubleScalar(a) || !isRealDoubleScalar(b)) return false;
+    const double x = const_cast<Array&>(a).real<double>()[0];
+    const double y = const_cast<Array&>(b).real<double>()[0];
+    double r = 0;
+    int truth = -1;
+    switch (op) {
+        case Op::Plus: r = x + y; break;
+        case Op::Minus: r = x - y; break;
+        case Op::Times:
+        case Op::ElTimes: r = x * y; break;
+        case Op::Divide:
+        case Op::ElDivide: r = x / y; break;
+        case Op::Lt: truth = x < y; break;
+        case Op::Le: truth = x <= y; break;
+        case Op::Gt: truth = x > y; break;
+        case Op::Ge: truth = x >= y; break;
+        case Op::Eq: truth = x == y; break;
+        case Op::Ne: truth = x != y; break;
+        default: return false;
+    }
+    budget.reserve(1, pos, "the result");
+    if (truth >= 0) {
+        *out = valueOf(newLogical(Dims{1, 1}, pos));
+        out->array->real<hxLogical>()[0] = static_cast<hxLogical>(truth);
+    } else {
+        *out = valueOf(newNumeric(hxDOUBLE_CLASS, Dims{1, 1}, false, pos));
+        out->array->real<double>()[0] = r;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Evaluator::isCallOf(std::uint32_t node, const char* fn) {
     const Node& n = tree_.node(node);
     const Node* target = &n;
     if (n.kind == NodeKind::Index) target = &tree_.node(tree_.kid(n, 0));
     if (target->kind != NodeKind::Name || tree_.text(*target) != fn) return false;
-    return variables_.count(fn) == 0;
+    return m_.variable(fn) == nullptr;
 }
 
 std::vector<ArrayPtr> Evaluator::argvetArguments(std::uint32_t node) {
     const Node& n = tree_.node(node);
     std::vector<ArrayPtr> arrays;
     if (n.kind != NodeKind::Index) return arrays;
-    for (std::size_t k = 1; k < n.count; ++k) {
-        const std::uint32_t arg = tree_.kid(n, k);
-        if (tree_.node(arg).kind == NodeKind::Colon) refuse(tree_.node(arg).pos, "':' alone is a subscript, not a value");
-        arrays.push_back(eval(arg).array);
-    }
+    for (Value& v : arguments(n, nullptr)) arrays.push_back(std::move(v.array));
     return arrays;
 }
 
@@ -78,9 +119,15 @@ Value Evaluator::eval(std::uint32_t node) {
                 v.array->real<hxLogical>()[0] = result ? 1 : 0;
                 return v;
             }
-            Value a = eval(tree_.kid(n, 0));
-            Value b = eval(tree_.kid(n, 1));
-            return binaryOperator(n.op, std::move(a), std::move(b), n.pos, budget_);
+            Value heldA, heldB;
+            const Array& a = peek(tree_.kid(n, 0), heldA);
+            const Array& b = peek(tree_.kid(n, 1), heldB);
+            Value fast;
+            if (heldA.exactReal.empty() && heldB.exactReal.empty() && scalarOperator(n.op, a, b, n.pos, budget_, &fast))
+                return fast;
+            Value va = heldA.array ? std::move(heldA) : copyOf(a, n.pos, budget_);
+            Value vb = heldB.array ? std::move(heldB) : copyOf(b, n.pos, budget_);
+            return binaryOperator(n.op, std::move(va), std::move(vb), n.pos, budget_);
         }
         case NodeKind::Range: {
             std::vector<Value> parts;
@@ -93,9 +140,12 @@ Value Evaluator::eval(std::uint32_t node) {
             return v;
         }
         case NodeKind::Field:
-        case NodeKind::DynField:
-        case NodeKind::Handle:
-        case NodeKind::Lambda:
+        case NodeKind::DynField: return field(n);
+        case NodeKind::Handle: {
+            budget_.reserve(3, n.pos, "the function handle");
+            return valueOf(makeHandle(tree_.text(n), {}, n.pos));
+        }
+        case NodeKind::Lambda: return lambda(n);
         case NodeKind::Tilde: break;
     }
     refuse(n.pos, "this is not a value");
@@ -103,85 +153,101 @@ Value Evaluator::eval(std::uint32_t node) {
 
 Value Evaluator::name(const Node& n) {
     const std::string& id = tree_.text(n);
-    const auto var = variables_.find(id);
-    if (var != variables_.end()) return copyOf(*var->second, n.pos, budget_);
-    return call(n, id);
+    if (ArrayPtr* var = m_.variable(id)) return copyOf(**var, n.pos, budget_);
+    std::vector<Value> out = call(n, id, 1);
+    return std::move(out.front());
 }
 
-Value Evaluator::call(const Node& n, const std::string& id) {
-    if (id == "argvet") refuse(n.pos, "argvet(...) gives no value; call it as a statement of its own");
-    if (id == "disp") refuse(n.pos, "disp(...) gives no value; call it as a statement of its own");
-    const Builder* b = findBuilder(id);
-    const FunctionEntry* f = b == nullptr ? findFunction(id) : nullptr;
-    if (b == nullptr && f == nullptr)
-        refuse(n.pos, "`" + excerpt(id) + "` is neither a variable nor a function hxhost knows");
-    std::vector<Value> args;
-    std::vector<Pos> argPos;
-    if (n.kind == NodeKind::Index) {
-        for (std::size_t k = 1; k < n.count; ++k) {
-            const Node& arg = tree_.node(tree_.kid(n, k));
-            if (arg.kind == NodeKind::Colon) refuse(arg.pos, "':' alone is a subscript, not a value");
-            args.push_back(eval(tree_.kid(n, k)));
-            argPos.push_back(arg.pos);
-        }
-    }
-    const Pos at = n.kind == NodeKind::Index ? tree_.node(tree_.kid(n, 0)).pos : n.pos;
-    if (f != nullptr) {
-        FunctionCall c{id, at, args, argPos, 1, budget_, random_, runtime_, {}};
-        callFunction(*f, c);
-        return std::move(c.out.front());
-    }
-    BuilderCall c{id, at, args, argPos, budget_, random_};
-    return callBuilder(*b, c);
+const Array& Evaluator::peek(std::uint32_t node, Value& held) {
+    const Node& n = tree_.node(node);
+    if (n.kind == NodeKind::Name)
+        if (ArrayPtr* var = m_.variable(tree_.text(n))) return **var;
+    held = eval(node);
+    return *held.array;
+}
+
+std::vector<Pos> Evaluator::subscriptPositions(const Node& n) const {
+    std::vector<Pos> subPos;
+    for (std::size_t k = 1; k < n.count; ++k) subPos.push_back(tree_.node(tree_.kid(n, k)).pos);
+    return subPos;
 }
 
 Value Evaluator::index(const Node& n) {
     const Node& target = tree_.node(tree_.kid(n, 0));
     if (target.kind == NodeKind::Name) {
         const std::string& id = tree_.text(target);
-        const auto var = variables_.find(id);
-        if (var == variables_.end()) return call(n, id);
-        std::vector<Pos> subPos;
-        for (std::size_t k = 1; k < n.count; ++k) subPos.push_back(tree_.node(tree_.kid(n, k)).pos);
-        const std::vector<Value> subs = subscripts(n, *var->second);
-        return indexArray(*var->second, subs, subPos, target.pos, budget_);
+        ArrayPtr* var = m_.variable(id);
+        if (var == nullptr) {
+            std::vector<Value> out = call(n, id, 1);
+            return std::move(out.front());
+        }
+        if (isHandle(**var)) {
+            // A handle in a variable: h(args...) calls it.
+            std::vector<Pos> argPos;
+            std::vector<Value> args = arguments(n, &argPos);
+            std::vector<Value> out = m_.callValue(**var, std::move(args), 1, target.pos, budget_);
+            if (out.empty()) refuse(target.pos, "`" + excerpt(id) + "(...)` gives no value here");
+            return std::move(out.front());
+        }
+        const std::vector<Value> subs = subscripts(n, **var);
+        return indexArray(**var, subs, subscriptPositions(n), target.pos, budget_);
     }
-    // c{i}(j): the entry, then its subscripts.
-    Value inner = eval(tree_.kid(n, 0));
-    std::vector<Pos> subPos;
-    for (std::size_t k = 1; k < n.count; ++k) subPos.push_back(tree_.node(tree_.kid(n, k)).pos);
-    const std::vector<Value> subs = subscripts(n, *inner.array);
-    return indexArray(*inner.array, subs, subPos, target.pos, budget_);
+    // c{i}(j), s.f(j): the part, then its subscripts.
+    Value held;
+    const Array& inner = peek(tree_.kid(n, 0), held);
+    const std::vector<Value> subs = subscripts(n, inner);
+    return indexArray(inner, subs, subscriptPositions(n), target.pos, budget_);
 }
 
 Value Evaluator::cellIndex(const Node& n) {
+    std::vector<Value> picked = entries(n);
+    if (picked.size() != 1)
+        refuse(tree_.node(tree_.kid(n, 0)).pos,
+               "{ } here must pick exactly one entry, not " + std::to_string(picked.size()));
+    return std::move(picked.front());
+}
+
+std::vector<Value> Evaluator::entries(const Node& n) {
     const Node& target = tree_.node(tree_.kid(n, 0));
-    Value holder;
-    const Array* cellArray = nullptr;
-    if (target.kind == NodeKind::Name && variables_.count(tree_.text(target)) != 0) {
-        cellArray = variables_.at(tree_.text(target)).get();
-    } else if (target.kind == NodeKind::Name) {
+    if (target.kind == NodeKind::Name && m_.variable(tree_.text(target)) == nullptr)
         refuse(target.pos, "`" + excerpt(tree_.text(target)) + "` is not a variable, so it has no entries to take with { }");
-    } else {
-        holder = eval(tree_.kid(n, 0));
-        cellArray = holder.array.get();
-    }
-    if (cellArray->storedClassId() != hxCELL_CLASS)
-        refuse(target.pos, "{ } takes an entry of a cell array, not of a " + cellArray->className());
-    std::vector<Pos> subPos;
-    for (std::size_t k = 1; k < n.count; ++k) subPos.push_back(tree_.node(tree_.kid(n, k)).pos);
-    const std::vector<Value> subs = subscripts(n, *cellArray);
+    Value held;
+    const Array& cellArray = peek(tree_.kid(n, 0), held);
+    if (cellArray.storedClassId() != hxCELL_CLASS)
+        refuse(target.pos, "{ } takes an entry of a cell array, not of a " + cellArray.className());
+    const std::vector<Value> subs = subscripts(n, cellArray);
     Budget scratch(budget_.maxElements());
-    Value picked = indexArray(*cellArray, subs, subPos, target.pos, scratch);
-    if (picked.array->numberOfElements() != 1)
-        refuse(target.pos, "{ } here must pick exactly one entry, not " +
-                               std::to_string(picked.array->numberOfElements()));
-    const Array* entry = picked.array->cellEntry(0);
-    if (entry == nullptr) {
-        budget_.reserve(0, target.pos, "the entry");
-        return valueOf(newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, target.pos));
+    Value picked = indexArray(cellArray, subs, subscriptPositions(n), target.pos, scratch);
+    std::vector<Value> out;
+    for (std::size_t i = 0; i < picked.array->numberOfElements(); ++i) {
+        const Array* entry = picked.array->cellEntry(i);
+        if (entry == nullptr) {
+            budget_.reserve(0, target.pos, "the entry");
+            out.push_back(valueOf(newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, target.pos)));
+        } else {
+            out.push_back(copyOf(*entry, target.pos, budget_));
+        }
     }
-    return copyOf(*entry, target.pos, budget_);
+    return out;
+}
+
+std::string Evaluator::fieldName(const Node& n) {
+    const Node& name = tree_.node(tree_.kid(n, 1));
+    if (n.kind == NodeKind::Field) return tree_.text(name);
+    Value held;
+    const Array& a = peek(tree_.kid(n, 1), held);
+    if (a.storedClassId() != hxCHAR_CLASS || (a.numberOfElements() > 0 && a.dims()[0] != 1))
+        refuse(name.pos, "s.(NAME) takes a text as the field's name, not a " + a.className());
+    const char* c = static_cast<const char*>(const_cast<Array&>(a).realData());
+    return c == nullptr ? std::string() : std::string(c, a.numberOfElements());
+}
+
+Value Evaluator::field(const Node& n) {
+    Value held;
+    const Array& s = peek(tree_.kid(n, 0), held);
+    const std::string f = fieldName(n);
+    if (!isStruct(s)) refuse(n.pos, "." + excerpt(f) + " takes a field of a struct, not of a " + s.className());
+    return fieldOf(s, f, n.pos, budget_);
 }
 
 std::vector<Value> Evaluator::subscripts(const Node& n, const Array& target) {

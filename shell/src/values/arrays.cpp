@@ -7,15 +7,14 @@
 #include <utility>
 
 #include "values/classes.h"
+#include "values/structs.h"
+#include "values/subscripts.h"
 
 namespace hxshell {
 
 namespace {
 
 bool isEmpty00(const Array& a) { return a.dims().size() == 2 && a.dims()[0] == 0 && a.dims()[1] == 0; }
-
-// The sizes of dims from 0 up to n, with 1 past its end.
-std::size_t sizeAt(const Dims& d, std::size_t k) { return k < d.size() ? d[k] : 1; }
 
 // Linear index in result dims r of element i of part dims p, moved by
 // offset along dimension along.
@@ -41,11 +40,28 @@ Value wrapInCell(Value v, Pos pos, Budget& budget) {
     return valueOf(std::move(holder));
 }
 
+// The class of [parts...] when a part is a struct: structs join structs
+// of the same fields, in any order, as the host joins them.
+hxClassID joinedClass(const std::vector<const Array*>& parts, Pos pos) {
+    bool anyStruct = false, anyCell = false;
+    for (const Array* p : parts) {
+        anyStruct = anyStruct || p->storedClassId() == hxSTRUCT_CLASS;
+        anyCell = anyCell || p->storedClassId() == hxCELL_CLASS;
+    }
+    if (!anyStruct || anyCell) return concatClass(parts, pos);
+    for (const Array* p : parts) {
+        if (p->storedClassId() != hxSTRUCT_CLASS)
+            refuse(pos, "a struct is concatenated with [ ] only with structs, not a " + excerpt(p->className()));
+        if (!sameFields(*p, *parts.front())) refuse(pos, "structs concatenated with [ ] need the same fields");
+    }
+    return hxSTRUCT_CLASS;
+}
+
 }  // namespace
 
 Value copyOf(const Array& a, Pos pos, Budget& budget) {
     budget.reserve(a.numberOfElements(), pos, "the copy");
-    if (a.storedClassId() == hxCELL_CLASS) budget.spend(deepCount(a) - a.numberOfElements(), pos);
+    budget.spend(heldCount(a) - a.numberOfElements(), pos);
     return valueOf(a.clone());
 }
 
@@ -60,10 +76,11 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
         }
     std::vector<const Array*> arrays;
     for (const Value& p : (kept.empty() ? parts : kept)) arrays.push_back(p.array.get());
-    const hxClassID cls = concatClass(arrays, pos);
+    const hxClassID cls = joinedClass(arrays, pos);
     if (kept.empty()) {
         budget.reserve(0, pos, "the matrix");
         if (cls == hxCELL_CLASS) return valueOf(newCell(Dims{0, 0}, pos));
+        if (cls == hxSTRUCT_CLASS) return valueOf(newStruct(Dims{0, 0}, fieldNamesOf(*arrays.front()), pos));
         if (cls == hxLOGICAL_CLASS) return valueOf(newLogical(Dims{0, 0}, pos));
         if (cls == hxCHAR_CLASS) return valueOf(newChars(Dims{0, 0}, "", pos));
         return valueOf(newNumeric(cls, Dims{0, 0}, false, pos));
@@ -96,6 +113,8 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
     Value out;
     if (cls == hxCELL_CLASS) {
         out.array = newCell(r, pos);
+    } else if (cls == hxSTRUCT_CLASS) {
+        out.array = newStruct(r, fieldNamesOf(*kept.front().array), pos);
     } else if (cls == hxLOGICAL_CLASS) {
         out.array = newLogical(r, pos);
     } else if (cls == hxCHAR_CLASS) {
@@ -112,11 +131,17 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
         const Array& a = *p.array;
         const std::size_t n = a.numberOfElements();
         const Dims dims = a.dims();
-        if (cls == hxCELL_CLASS) budget.spend(deepCount(a) - n, pos);
+        budget.spend(heldCount(a) - n, pos);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = placeOf(i, dims, rawDims, along, offset);
             if (cls == hxCELL_CLASS) {
                 if (const Array* e = a.cellEntry(i)) out.array->setCell(at, e->clone());
+                continue;
+            }
+            if (cls == hxSTRUCT_CLASS) {
+                for (std::size_t f = 0; f < out.array->fieldCount(); ++f)
+                    if (const Array* e = a.fieldEntry(i, a.fieldIndex(out.array->fieldName(f))))
+                        out.array->setField(at, f, e->clone());
                 continue;
             }
             copyElement(p, i, *out.array, at);
@@ -128,26 +153,55 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
     return out;
 }
 
-namespace {
+std::size_t extentOf(const Dims& d, std::size_t elements, std::size_t j, std::size_t k) {
+    if (k == 1) return elements;
+    std::size_t extent = sizeAt(d, j);
+    if (j + 1 == k)
+        for (std::size_t m = j + 1; m < d.size(); ++m) extent *= d[m];
+    return extent;
+}
 
-// The positions, 0-based, that one subscript picks along an extent; not
-// for ':', which picks all of an extent that may be far larger than any
-// array (zeros(0, 1e12)).
-std::vector<std::size_t> positionsOf(const Value* sub, std::size_t extent, Pos pos, std::size_t which,
-                                     std::size_t count) {
+void takeElement(Array& from, std::size_t i, Array& to, std::size_t j) {
+    const hxClassID cls = from.classId();
+    if (cls == hxCELL_CLASS) {
+        to.setCell(j, from.takeCell(i));
+    } else if (cls == hxSTRUCT_CLASS) {
+        for (std::size_t f = 0; f < from.fieldCount(); ++f) to.setField(j, f, from.takeField(i, f));
+    } else {
+        const std::size_t size = from.elementSize();
+        std::memcpy(static_cast<char*>(to.realData()) + j * size, static_cast<const char*>(from.realData()) + i * size,
+                    size);
+        if (from.isComplex())
+            std::memcpy(static_cast<char*>(to.imagData()) + j * size,
+                        static_cast<const char*>(from.imagData()) + i * size, size);
+    }
+}
+
+std::vector<std::size_t> subscriptPositions(const Value& sub, std::size_t extent, Pos pos, std::size_t which,
+                                            std::size_t count, std::size_t growLimit) {
     std::vector<std::size_t> out;
-    const std::string where = count == 1 ? "" : " in subscript " + std::to_string(which + 1);
-    const Array& a = *sub->array;
+    // Built only for a refusal: a loop subscripts once per iteration.
+    const auto where = [&] { return count == 1 ? std::string() : " in subscript " + std::to_string(which + 1); };
+    const std::size_t limit = std::max(extent, growLimit);
+    const Array& a = *sub.array;
     if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS)
         refuse(pos, "a subscript must be numbers or a logical mask, not " + a.className());
     if (a.isComplex()) refuse(pos, "a subscript must be real");
     const std::vector<double> v = toDoubles(a, false);
+    const auto beyond = [&](double x) {
+        if (growLimit != 0)
+            refuse(pos, "index " + numberText(x) + where() + " would grow the array past --max-elements (" +
+                            std::to_string(growLimit) + ")");
+        if (a.storedClassId() == hxLOGICAL_CLASS)
+            refuse(pos, "the mask" + where() + " picks element " + numberText(x) + ", beyond the " +
+                            std::to_string(extent) + " there are");
+        refuse(pos, "index " + numberText(x) + where() + " is beyond the " + std::to_string(extent) +
+                        (extent == 1 ? " element" : " elements") + " there are");
+    };
     if (a.storedClassId() == hxLOGICAL_CLASS) {
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (v[i] == 0) continue;
-            if (i >= extent)
-                refuse(pos, "the mask" + where + " picks element " + std::to_string(i + 1) + ", beyond the " +
-                                std::to_string(extent) + " there are");
+            if (i >= limit) beyond(static_cast<double>(i + 1));
             out.push_back(i);
         }
         return out;
@@ -155,13 +209,13 @@ std::vector<std::size_t> positionsOf(const Value* sub, std::size_t extent, Pos p
     for (double x : v) {
         if (!(x >= 1) || std::floor(x) != x)
             refuse(pos, "a subscript must be a positive whole number, not " + numberText(x));
-        if (x > static_cast<double>(extent))
-            refuse(pos, "index " + numberText(x) + where + " is beyond the " +
-                            std::to_string(extent) + (extent == 1 ? " element" : " elements") + " there are");
+        if (x > static_cast<double>(limit)) beyond(x);
         out.push_back(static_cast<std::size_t>(x) - 1);
     }
     return out;
 }
+
+namespace {
 
 bool isVectorDims(const Dims& d) { return d.size() == 2 && (d[0] == 1 || d[1] == 1) && !(d[0] == 1 && d[1] == 1); }
 
@@ -171,7 +225,7 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
                  Budget& budget) {
     const hxClassID cls = target.storedClassId();
     if (target.isSparse()) refuse(pos, "hxhost cannot take subscripts of a sparse array");
-    if (!isPlainArray(target) && cls != hxCELL_CLASS)
+    if (!isPlainArray(target) && cls != hxCELL_CLASS && cls != hxSTRUCT_CLASS)
         refuse(pos, "hxhost cannot take subscripts of a " + target.className());
     if (subs.empty()) return copyOf(target, pos, budget);
     const Dims& d = target.dims();
@@ -181,13 +235,8 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
     std::vector<std::size_t> strides;
     std::size_t stride = 1;
     for (std::size_t j = 0; j < k; ++j) {
-        std::size_t extent = sizeAt(d, j);
-        if (k == 1) {
-            extent = target.numberOfElements();
-        } else if (j + 1 == k) {
-            for (std::size_t m = j + 1; m < d.size(); ++m) extent *= d[m];
-        }
-        picks.push_back(subs[j].array ? positionsOf(&subs[j], extent, subPos[j], j, k) : std::vector<std::size_t>());
+        const std::size_t extent = extentOf(d, target.numberOfElements(), j, k);
+        picks.push_back(subs[j].array ? subscriptPositions(subs[j], extent, subPos[j], j, k) : std::vector<std::size_t>());
         counts.push_back(subs[j].array ? picks.back().size() : extent);
         strides.push_back(stride);
         stride *= extent;
@@ -214,6 +263,8 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
     Value out;
     if (cls == hxCELL_CLASS)
         out.array = newCell(r, pos);
+    else if (cls == hxSTRUCT_CLASS)
+        out.array = newStruct(r, fieldNamesOf(target), pos);
     else if (cls == hxLOGICAL_CLASS)
         out.array = newLogical(r, pos);
     else if (cls == hxCHAR_CLASS)
@@ -228,9 +279,15 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
         for (std::size_t j = 0; j < k; ++j) from += (subs[j].array ? picks[j][at[j]] : at[j]) * strides[j];
         if (cls == hxCELL_CLASS) {
             if (const Array* e = target.cellEntry(from)) {
-                budget.spend(deepCount(*e), pos);
+                budget.spend(heldCount(*e), pos);
                 out.array->setCell(i, e->clone());
             }
+        } else if (cls == hxSTRUCT_CLASS) {
+            for (std::size_t f = 0; f < target.fieldCount(); ++f)
+                if (const Array* e = target.fieldEntry(from, f)) {
+                    budget.spend(heldCount(*e), pos);
+                    out.array->setField(i, f, e->clone());
+                }
         } else {
             std::memcpy(static_cast<char*>(out.array->realData()) + i * size,
                         static_cast<const char*>(src.realData()) + from * size, size);

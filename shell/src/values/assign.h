@@ -33,5 +33,10 @@ bool isStruct(const Array& a);
 Value fieldOf(const Array& s, const std::string& field, Pos pos, Budget& budget);
 // target.field = rhs; a null or 0-by-0 target becomes a 1-by-1 struct.
 void assignField(ArrayPtr& target, const std::string& field, Value rhs, Pos pos, Budget& budget);
+// target(subs...).field = rhs, for one element: the struct array grows as
+// x(i) = v grows it, and a new field is added to every element. s(k).f.g =
+// v is s(k).f read (or [] when it is not there yet), given .g, put back here.
+void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos,
+                        const std::string& field, Value rhs, Pos pos, Budget& budget);
 
 }  // namespace hxshell

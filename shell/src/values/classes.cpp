@@ -41,26 +41,6 @@ Element readAs(const void* block, std::size_t i) {
     return e;
 }
 
-// Calls f with a value of the element type that stores class c.
-template <class F>
-void withElementType(hxClassID c, F&& f) {
-    switch (c) {
-        case hxDOUBLE_CLASS: return f(double{});
-        case hxSINGLE_CLASS: return f(float{});
-        case hxINT8_CLASS: return f(std::int8_t{});
-        case hxUINT8_CLASS: return f(std::uint8_t{});
-        case hxINT16_CLASS: return f(std::int16_t{});
-        case hxUINT16_CLASS: return f(std::uint16_t{});
-        case hxINT32_CLASS: return f(std::int32_t{});
-        case hxUINT32_CLASS: return f(std::uint32_t{});
-        case hxINT64_CLASS: return f(std::int64_t{});
-        case hxUINT64_CLASS: return f(std::uint64_t{});
-        case hxLOGICAL_CLASS:
-        case hxCHAR_CLASS: return f(std::uint8_t{});
-        default: return;
-    }
-}
-
 Element elementOf(const Array& a, const void* block, std::size_t i) {
     Element e;
     withElementType(a.storedClassId(), [&](auto tag) { e = readAs<decltype(tag)>(block, i); });
@@ -114,6 +94,7 @@ T convertTo(const Element& e) {
 
 bool isNumericClass(hxClassID c) { return c >= hxDOUBLE_CLASS && c <= hxUINT64_CLASS; }
 bool isIntegerClass(hxClassID c) { return c >= hxINT8_CLASS && c <= hxUINT64_CLASS; }
+bool isFloatClass(hxClassID c) { return c == hxDOUBLE_CLASS || c == hxSINGLE_CLASS; }
 
 bool isPlainArray(const Array& a) {
     const hxClassID c = a.storedClassId();

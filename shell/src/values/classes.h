@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,29 @@
 
 namespace hxshell {
 
+// Calls f with a value of the element type that stores class c.
+template <class F>
+void withElementType(hxClassID c, F&& f) {
+    switch (c) {
+        case hxDOUBLE_CLASS: return f(double{});
+        case hxSINGLE_CLASS: return f(float{});
+        case hxINT8_CLASS: return f(std::int8_t{});
+        case hxUINT8_CLASS: return f(std::uint8_t{});
+        case hxINT16_CLASS: return f(std::int16_t{});
+        case hxUINT16_CLASS: return f(std::uint16_t{});
+        case hxINT32_CLASS: return f(std::int32_t{});
+        case hxUINT32_CLASS: return f(std::uint32_t{});
+        case hxINT64_CLASS: return f(std::int64_t{});
+        case hxUINT64_CLASS: return f(std::uint64_t{});
+        case hxLOGICAL_CLASS:
+        case hxCHAR_CLASS: return f(std::uint8_t{});
+        default: return;
+    }
+}
+
 bool isNumericClass(hxClassID c);  // the ten numeric classes
 bool isIntegerClass(hxClassID c);
+bool isFloatClass(hxClassID c);  // double and single
 // Numeric, logical or char, stored full: what operators compute with.
 bool isPlainArray(const Array& a);
 // A class named in a call such as zeros(2, 'int8'), or hxUNKNOWN_CLASS.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "values/classes.h"
+#include "values/handle.h"
 
 namespace hxshell {
 
@@ -75,9 +76,13 @@ std::string pageBody(const std::vector<std::string>& cells, std::size_t rows, st
     return s;
 }
 
+// What a handle shows: "@sin", or the anonymous function as written.
+std::string handleShown(const Array& h) { return isAnonymous(h) ? handleText(h) : "@" + handleText(h); }
+
 std::string entrySummary(const Array& e) {
     const Dims& d = e.dims();
     const hxClassID c = e.storedClassId();
+    if (isHandle(e)) return handleShown(e);
     if (c == hxCHAR_CLASS && d.size() == 2 && d[0] == 1) {
         Array& m = const_cast<Array&>(e);
         return "'" + std::string(m.real<char>(), e.numberOfElements()) + "'";
@@ -113,6 +118,54 @@ std::string cellBody(const Array& a) {
         s += '\n';
     }
     return s;
+}
+
+// A struct's field as its line shows it: a scalar as its number, a text
+// in quotes, a short row in brackets, anything else by size and class.
+std::string fieldSummary(const Array* e) {
+    if (e == nullptr) return "[]";
+    const hxClassID c = e->storedClassId();
+    if (isHandle(*e)) return handleShown(*e);
+    if (isPlainArray(*e) && c != hxCHAR_CLASS && e->numberOfElements() == 1) {
+        const double re = toDoubles(*e, false)[0];
+        const Style style = styleOf({re}, isIntegerClass(c) || c == hxLOGICAL_CLASS);
+        return e->isComplex() ? complexIn(style == Style::Integer ? Style::Fixed : style, re, toDoubles(*e, true)[0])
+                              : numberIn(style, re);
+    }
+    if (e->dims() == Dims{0, 0}) {
+        if (c == hxCELL_CLASS) return "{}";
+        if (c == hxCHAR_CLASS) return "''";
+        if (c == hxDOUBLE_CLASS) return "[]";
+    }
+    if (e->numberOfElements() == 0 && c != hxCELL_CLASS) return "[" + sizeText(e->dims()) + " " + e->className() + "]";
+    const std::string s = entrySummary(*e);
+    if (s[0] == '\'' || s[0] == '[' || s[0] == '@') return s;
+    return c == hxCELL_CLASS ? "{" + s + "}" : "[" + s + "]";
+}
+
+// A 1-by-1 struct's lines, names aligned on their colons; an array's field
+// names alone.
+std::string fieldLines(const Array& a, bool values) {
+    std::size_t widest = 0;
+    for (std::size_t f = 0; f < a.fieldCount(); ++f) widest = std::max(widest, a.fieldName(f).size());
+    std::string s;
+    for (std::size_t f = 0; f < a.fieldCount(); ++f) {
+        const std::string& n = a.fieldName(f);
+        s += values ? "    " + std::string(widest - n.size(), ' ') + n + ": " + fieldSummary(a.fieldEntry(0, f)) + "\n"
+                    : "    " + n + "\n";
+    }
+    return s;
+}
+
+std::string structDisplay(const std::string& name, const Array& a) {
+    const bool one = a.numberOfElements() == 1;
+    const std::string kind = one ? "  struct" : "  " + sizeText(a.dims()) + (a.numberOfElements() == 0 ? " empty" : "") +
+                                                    " struct array";
+    // As the host writes it, "s = " keeps its blank before the line break.
+    const std::string head = name.empty() ? "" : name + " = \n\n";
+    if (a.fieldCount() == 0) return head + kind + " with no fields.\n" + (name.empty() ? "" : "\n");
+    if (one && name.empty()) return fieldLines(a, true);
+    return head + kind + " with fields:\n\n" + fieldLines(a, one) + (name.empty() ? "" : "\n");
 }
 
 // disp(...) shows neither the name nor the summary line.
@@ -207,7 +260,14 @@ std::string displayValue(const std::string& name, const Array& a) {
         if (d.size() != 2) return alone(name, "  " + sizeText(d) + " cell array");
         return header(name, "  " + sizeText(d) + " cell array") + cellBody(a) + (name.empty() ? "" : "\n");
     }
-    if (c == hxSTRUCT_CLASS) return alone(name, "  struct with no fields.");
+    if (a.classId() == hxSTRUCT_CLASS) {
+        if (c == hxSTRUCT_CLASS) return structDisplay(name, a);
+        return alone(name, "  " + sizeText(d) + " " + a.className() + " object");
+    }
+    if (isHandle(a)) {
+        if (name.empty()) return "    " + handleShown(a) + "\n";
+        return name + " =\n\n  function_handle with value:\n\n    " + handleShown(a) + "\n\n";
+    }
     if (!isPlainArray(a)) return alone(name, "  " + sizeText(d) + " " + a.className() + " object");
     return numericDisplay(name, a);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "values/classes.h"
+#include "values/structs.h"
 #include "run/evaluator.h"
 
 namespace hxshell {
@@ -264,7 +265,7 @@ Value transposeOf(Value v, bool conjugate, Pos pos, Budget& budget) {
     const std::size_t cols = d[1];
     budget.reserve(a.numberOfElements(), pos, "the transpose");
     if (a.storedClassId() == hxCELL_CLASS) {
-        budget.spend(deepCount(a) - a.numberOfElements(), pos);
+        budget.spend(heldCount(a) - a.numberOfElements(), pos);
         ArrayPtr out = newCell(Dims{cols, rows}, pos);
         for (std::size_t r = 0; r < rows; ++r)
             for (std::size_t c = 0; c < cols; ++c)

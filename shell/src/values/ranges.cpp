@@ -2,13 +2,14 @@
 // that a step reaches within rounding is the end itself, exactly.
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "values/classes.h"
 #include "run/evaluator.h"
 
 namespace hxshell {
 
-Value rangeOf(const std::vector<Value>& parts, Pos pos, Budget& budget) {
+RangePlan planRange(const std::vector<Value>& parts, Pos pos) {
     std::vector<const Array*> arrays;
     bool empty = false;
     bool allChar = true;
@@ -35,23 +36,35 @@ Value rangeOf(const std::vector<Value>& parts, Pos pos, Budget& budget) {
         count = std::floor(q + 4 * DBL_EPSILON * std::max(1.0, std::fabs(q))) + 1;
         if (!std::isfinite(first) || !std::isfinite(last)) count = std::isinf(q) ? HUGE_VAL : 1;
     }
-    if (count > static_cast<double>(budget.maxElements()))
-        refuse(pos, "the range would hold " + (std::isinf(count) ? std::string("infinitely many") : numberText(count)) +
+    RangePlan r{cls, count, 0, first, step, first};
+    if (std::isinf(count) || count > static_cast<double>(std::numeric_limits<std::size_t>::max() / 2)) return r;
+    r.count = static_cast<std::size_t>(count);
+    r.end = first + static_cast<double>(r.count - (r.count != 0)) * step;
+    if (r.count != 0 && std::fabs(r.end - last) <= 4 * DBL_EPSILON * std::max(std::fabs(first), std::fabs(last)))
+        r.end = last;
+    return r;
+}
+
+double rangeElement(const RangePlan& r, std::size_t k) {
+    // From both ends toward the middle, so the last element is exactly the end.
+    return k < r.count / 2 ? r.first + static_cast<double>(k) * r.step
+                           : r.end - static_cast<double>(r.count - 1 - k) * r.step;
+}
+
+Value rangeOf(const std::vector<Value>& parts, Pos pos, Budget& budget) {
+    const RangePlan r = planRange(parts, pos);
+    if (r.elements > static_cast<double>(budget.maxElements()))
+        refuse(pos, "the range would hold " +
+                        (std::isinf(r.elements) ? std::string("infinitely many") : numberText(r.elements)) +
                         " elements, more than --max-elements (" + std::to_string(budget.maxElements()) + ")");
-    const auto n = static_cast<std::size_t>(count);
+    const std::size_t n = r.count;
     budget.reserve(n, pos, "the range");
     Value out;
-    if (cls == hxCHAR_CLASS)
+    if (r.cls == hxCHAR_CLASS)
         out.array = newChars(Dims{1, n}, std::string(n, ' '), pos);
     else
-        out.array = newNumeric(cls, Dims{1, n}, false, pos);
-    double end = first + static_cast<double>(n - (n != 0)) * step;
-    if (n != 0 && std::fabs(end - last) <= 4 * DBL_EPSILON * std::max(std::fabs(first), std::fabs(last))) end = last;
-    // From both ends toward the middle, so the last element is exactly the end.
-    for (std::size_t k = 0; k < n; ++k) {
-        const double x = k < n / 2 ? first + static_cast<double>(k) * step : end - static_cast<double>(n - 1 - k) * step;
-        storeElement(*out.array, k, false, x);
-    }
+        out.array = newNumeric(r.cls, Dims{1, n}, false, pos);
+    for (std::size_t k = 0; k < n; ++k) storeElement(*out.array, k, false, rangeElement(r, k));
     return out;
 }
 

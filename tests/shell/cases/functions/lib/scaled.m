@@ -1,0 +1,3 @@
+function y = scaled(x, k)
+  y = x * k;
+end
