@@ -108,6 +108,23 @@ TEST(Running, RecursionStopsAtItsLimitWithAnError) {
     EXPECT_EQ(r.events[1].text.rfind("hxhost:recursionLimit: ", 0), 0u) << r.events[1].text;
 }
 
+TEST(Running, AFunctionAskedForAValueRunsBeforeItIsRefused) {
+    // Its own error comes first; only one that returns without a value is refused.
+    const struct {
+        std::vector<std::string> lines;
+        const char* texts;
+    } cases[] = {
+        {{"f = @(v) error('my:id', 'bad'); x = f(1)"}, "my:id: bad|"},
+        {{"f = @(v) error('my:id', 'bad'); try, x = f(1); catch e, disp(e.identifier), end"}, "my:id\n|"},
+        {{"f = @(v) error('my:id', 'bad %d', v); try, cellfun(f, {7}); catch e, disp(e.message), end"}, "bad 7\n|"},
+        {{"try, x = argvet(-1); catch e, disp(e.identifier), end"}, "|tarvex:f:expectedPositive\n|"},
+        {{"x = argvet(1)"}, "|argvet(...) gives no value; call it as a statement of its own|"},
+        {{"f = @() disp(5); x = f()"}, "5\n|disp(...) gives no value; call it as a statement of its own|"},
+        {{"x = shout(2)", "function shout(v)", "  disp(v);", "end"}, "2\n|shout(...) gives no value here|"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texts(runFile(c.lines)), c.texts) << c.lines[0];
+}
+
 TEST(Running, TheTimeoutStopsTheRun) {
     hxshell::Limits limits;
     limits.timeoutSeconds = 0.05;

@@ -70,8 +70,8 @@ TEST(Statements, ACallNeverChangesAVariable) {
     ASSERT_EQ(kinds(r), "CC");
     EXPECT_NE(r[0].arguments[0].get(), r[1].arguments[0].get());
     EXPECT_TRUE(r[0].arguments[0]->sameAs(*r[1].arguments[0]));
-    EXPECT_EQ(run({"x = argvet(1)"})[0].text, "column 5: argvet(...) gives no value, so `x = ...` has nothing to assign");
-    EXPECT_EQ(run({"y = [argvet(1)]"})[0].text, "column 6: argvet(...) gives no value; call it as a statement of its own");
+    EXPECT_EQ(run({"x = argvet(1)"})[1].text, "column 5: argvet(...) gives no value; call it as a statement of its own");
+    EXPECT_EQ(run({"y = [argvet(1)]"})[1].text, "column 6: argvet(...) gives no value; call it as a statement of its own");
 }
 
 TEST(Statements, ClearAnsAndDisp) {

@@ -25,12 +25,6 @@ Budget statementBudget(Machine& m, Pos pos) {
 Flow assignment(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
     if (s.targets.size() == 1) {
         const std::uint32_t target = s.targets.front();
-        std::uint32_t root = target;
-        while (tree.node(root).kind != NodeKind::Name) root = tree.kid(tree.node(root), 0);
-        for (const char* fn : {"argvet", "disp"})
-            if (ev.isCallOf(s.expr, fn))
-                refuse(tree.node(s.expr).pos, std::string(fn) + "(...) gives no value, so `" +
-                                                  excerpt(tree.text(tree.node(root))) + " = ...` has nothing to assign");
         Value v = ev.eval(s.expr);
         const std::string& name = ev.assign(target, std::move(v), s.deletes);
         if (s.shown) show(m, name, **m.variable(name));

@@ -143,17 +143,19 @@ std::vector<Value> Machine::callNamed(const std::string& name, std::vector<Value
         }
         f = findFunction(name);
     }
+    // One that gives no value still runs when a value is asked of it, as
+    // in the host: its own error (error(...), argvet's) comes first.
     if (f != nullptr) {
-        if (f->maxOut == 0 && nargout > 0) refuse(pos, name + "(...) gives no value; call it as a statement of its own");
-        FunctionCall c{name, pos, args, argPos, nargout, budget, random_, *this, {}};
+        FunctionCall c{name, pos, args, argPos, f->maxOut == 0 ? 0 : nargout, budget, random_, *this, {}};
         hxshell::callFunction(*f, c);
+        if (f->maxOut == 0 && nargout > 0) refuse(pos, name + "(...) gives no value; call it as a statement of its own");
         return std::move(c.out);
     }
     if (name == "argvet") {
-        if (nargout > 0) refuse(pos, "argvet(...) gives no value; call it as a statement of its own");
         std::vector<ArrayPtr> arrays;
         for (Value& v : args) arrays.push_back(std::move(v.array));
         argvet(std::move(arrays), pos);
+        if (nargout > 0) refuse(pos, "argvet(...) gives no value; call it as a statement of its own");
         return out;
     }
     refuse(pos, "`" + excerpt(name) + "` is neither a variable nor a function hxhost knows");
@@ -194,7 +196,8 @@ std::vector<Value> Machine::callUser(const UserFunction& f, std::vector<Value> a
                         fn.name + " takes at most " + std::to_string(fixedIn) + (fixedIn == 1 ? " input" : " inputs") +
                             ", not " + std::to_string(args.size()),
                         stack());
-    if (nargout > fixedOut && !varargout)
+    // One with no outputs at all runs first, and is refused when it returns.
+    if (nargout > fixedOut && !varargout && fixedOut != 0)
         throw callError("hxhost:tooManyOutputs",
                         fn.name + " gives at most " + std::to_string(fixedOut) +
                             (fixedOut == 1 ? " output" : " outputs") + ", not " + std::to_string(nargout),
