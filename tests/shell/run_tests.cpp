@@ -184,6 +184,18 @@ TEST(Running, AllVariablesTogetherAreBounded) {
               "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)|6\n|");
 }
 
+TEST(Running, CopiesOfStructsInCellsAreCounted) {
+    // c holds 5 elements: the cell, the struct and its three; 8 copies of
+    // it are 40 more, whether or not they are kept.
+    hxshell::Limits limits;
+    limits.maxElements = 10;
+    const std::string over = "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)|";
+    const Outcome r = runFile({"s.a = zeros(1, 3); c = {s}; clear s", "disp(numel(repmat(c, 1, 8)))",
+                               "disp(numel(fliplr(repmat(c, 1, 4))))", "disp(numel(repmat(c, 1, 2)))"},
+                              limits);
+    EXPECT_EQ(texts(r), over + over + "2\n|");
+}
+
 TEST(Running, ALoopOverARangeTakesItsElementsAsTheyCome) {
     // Far more iterations than --max-elements, and the same elements as the
     // range built whole.

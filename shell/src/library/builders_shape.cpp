@@ -5,6 +5,7 @@
 
 #include "library/builders.h"
 #include "values/classes.h"
+#include "values/structs.h"
 
 namespace hxshell {
 
@@ -77,7 +78,7 @@ Value buildReshape(BuilderCall& c) {
         refuse(c.pos, "reshape(...) needs dimensions whose product is " + std::to_string(n) +
                           ", the element count of its array, not " + std::to_string(count));
     c.budget.reserve(count, c.pos, "reshape(...)");
-    if (a.storedClassId() == hxCELL_CLASS) c.budget.spend(deepCount(a) - count, c.pos);
+    if (a.storedClassId() == hxCELL_CLASS) c.budget.spend(heldCount(a) - count, c.pos);
     Value v;
     v.array = sameKind(a, dims, c.pos);
     for (std::size_t i = 0; i < count; ++i) moveElement(a, i, *v.array, i);
@@ -112,7 +113,7 @@ Value buildRepmat(BuilderCall& c) {
             stride *= extent;
         }
         if (a.storedClassId() == hxCELL_CLASS && a.cellEntry(from) != nullptr)
-            c.budget.spend(deepCount(*a.cellEntry(from)), c.pos);
+            c.budget.spend(heldCount(*a.cellEntry(from)), c.pos);
         moveElement(a, from, *v.array, i);
     }
     return v;

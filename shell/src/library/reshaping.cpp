@@ -5,6 +5,7 @@
 
 #include "library/builders.h"
 #include "values/classes.h"
+#include "values/structs.h"
 
 namespace hxshell {
 
@@ -20,7 +21,7 @@ const Array& movable(FunctionCall& c) {
 // Element from of a into element to of out, cell entries counted as they are copied.
 void moveCounted(const Array& a, std::size_t from, Array& out, std::size_t to, FunctionCall& c) {
     if (a.storedClassId() == hxCELL_CLASS && a.cellEntry(from) != nullptr)
-        c.budget.spend(deepCount(*a.cellEntry(from)), c.pos);
+        c.budget.spend(heldCount(*a.cellEntry(from)), c.pos);
     moveElement(a, from, out, to);
 }
 

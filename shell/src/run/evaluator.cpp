@@ -12,14 +12,6 @@
 
 namespace hxshell {
 
-std::size_t deepCount(const Array& a) {
-    std::size_t n = a.numberOfElements();
-    if (a.storedClassId() == hxCELL_CLASS)
-        for (std::size_t i = 0; i < a.numberOfElements(); ++i)
-            if (const Array* e = a.cellEntry(i)) n += deepCount(*e);
-    return n;
-}
-
 namespace {
 
 bool isRealDoubleScalar(const Array& a) {

@@ -38,9 +38,6 @@ struct Builder {
 const Builder* findBuilder(const std::string& name);
 Value callBuilder(const Builder& b, BuilderCall& call);
 
-// Elements of a and of everything a cell holds.
-std::size_t deepCount(const Array& a);
-
 class Machine;
 
 class Evaluator {
