@@ -28,6 +28,9 @@ struct ArrayExtra {
     std::vector<std::size_t> colStart;  // sparse only
     std::string className;              // objects only
     std::vector<std::string> fieldNames;  // structs only, in their order
+    // Bytes of blocks (or slots) allocated behind the record when growth
+    // left spare room there; 0 when they are just what the elements need.
+    std::size_t room = 0;
 };
 
 // Lives at the start of its Array; the element blocks (real, then

@@ -459,6 +459,33 @@ TEST(ThroughTheLanguage, AssignmentsAsUsersWriteThem) {
 
 // ---- Display ----
 
+TEST(ThroughTheLanguage, AppendingOneAtATime) {
+    // Growth keeps room behind the array; no value shows any of it, and a
+    // copy taken on the way keeps what it had.
+    const struct {
+        const char* lines;
+        const char* value;
+    } cases[] = {
+        {"x = []; for k = 1:100, x(end + 1) = k; end, x", "1:100"},
+        {"x = []; for k = 1:9, x(end + 1, 1) = k; end, x", "(1:9)'"},
+        {"x = []; for k = 1:9, x(end + 1) = k; if k == 4, y = x; end, end, y", "1:4"},
+        {"x = zeros(2, 0); for k = 1:5, x(:, end + 1) = [k; -k]; end, x", "[1:5; -(1:5)]"},
+        {"x = int8([]); for k = 1:200, x(end + 1) = k; end, x(end)", "int8(127)"},
+        {"x = ''; for k = 1:3, x(end + 1) = 'a' + k; end, x", "'bcd'"},
+        {"c = {}; for k = 1:50, c{end + 1} = k; end, [numel(c), c{49}]", "[50 49]"},
+        {"c = {}; for k = 1:5, c{end + 1} = k; end, c(2) = []; c{end + 1} = 9; c", "{1, 3, 4, 5, 9}"},
+        {"x = 1:3; x(5) = 5; x(2, 2) = 7; x", "[1 2 3 0 5; 0 7 0 0 0]"},
+        {"x = []; for k = 1:3, x(end + 1) = k; end, x(end + 1) = 2i; x", "[1 2 3 2i]"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.lines);
+        language_test::Built b = language_test::valueOf({tc.lines});
+        ASSERT_TRUE(b.array) << b.reason;
+        EXPECT_TRUE(b.array->sameAs(*built(tc.value)));
+        EXPECT_TRUE(b.array->clone()->sameAs(*built(tc.value)));
+    }
+}
+
 TEST(Display, StructsAndHandles) {
     const struct {
         const char* line;

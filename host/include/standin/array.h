@@ -100,6 +100,14 @@ public:
     void setField(std::size_t i, std::size_t f, ArrayPtr entry);
     ArrayPtr takeField(std::size_t i, std::size_t f);
 
+    // a, a full real numeric, logical or char array or a cell, given the
+    // sizes dims of at least as many elements; its elements keep their
+    // storage order and the new ones are zero (empty slots). Room is kept
+    // behind the block, so that growing by one element at a time takes
+    // amortized constant time; a plug-in, clone and sameAs see none of it.
+    // False, a unchanged, for any other array or fewer elements.
+    static bool grow(ArrayPtr& a, Dims dims);
+
     ArrayPtr clone() const;
     bool sameAs(const Array& other) const;  // deep comparison of everything observable
 

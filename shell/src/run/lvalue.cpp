@@ -110,6 +110,11 @@ std::size_t Evaluator::regionCount(const Array& v, Region& r) {
         }
         return n;
     }
+    // x(end+1) = v: a position past the end, without the cost of failing to pick it.
+    if (r.subs.size() == 1 && r.subs[0].array && r.subs[0].array->storedClassId() == hxDOUBLE_CLASS &&
+        r.subs[0].array->numberOfElements() == 1 && !r.subs[0].array->isComplex() &&
+        r.subs[0].array->real<double>()[0] > static_cast<double>(n))
+        return n;
     try {
         Budget scratch(budget_.maxElements());
         const Value picked = indexArray(v, r.subs, r.subPos, Pos{}, scratch);

@@ -239,13 +239,34 @@ ArrayPtr regrown(ArrayPtr& target, const Landing& l, const Result& r, const Arra
     return out;
 }
 
+// The target grown where it lies, when its elements keep their storage
+// order (a vector or an empty array growing, or columns added), as x(end+1)
+// = v needs: the host keeps room behind it, so appends take amortized time.
+bool grownInPlace(ArrayPtr& target, const Landing& l, const Result& r, Pos pos, Budget& budget) {
+    if (!target || adopts(target.get()) || r.kind == Kind::Struct || target->isComplex()) return false;
+    if (r.kind == Kind::Plain && (r.cls != target->classId() || r.complex != target->isComplex())) return false;
+    const Dims from = target->dims();
+    std::size_t top = 0;  // the last dimension that has more than one element
+    for (std::size_t m = 0; m < from.size(); ++m)
+        if (from[m] > 1) top = m;
+    if (target->numberOfElements() != 0)
+        for (std::size_t m = 0; m < top; ++m)
+            if (from[m] != sizeAt(l.dims, m)) return false;
+    budget.reserve(checkedCount(l.dims, pos), pos, "the assigned array");
+    try {
+        return Array::grow(target, l.dims);
+    } catch (const std::exception&) {
+        refuse(pos, "not enough memory for a " + dimsText(l.dims) + " array");
+    }
+}
+
 // owned: rhs's array, when its entries may be taken rather than copied.
 void assignLanded(ArrayPtr& target, const Landing& l, const Result& r, const Value& rhs, Array* owned, Pos pos,
                   Budget& budget) {
     if (owned == nullptr) countCopies(*rhs.array, l, r.kind, pos, budget);
     const bool inPlace = target && !l.grows && !adopts(target.get()) &&
                          (r.kind != Kind::Plain || (r.cls == target->classId() && r.complex == target->isComplex()));
-    if (!inPlace) target = regrown(target, l, r, *rhs.array, pos, budget);
+    if (!inPlace && !grownInPlace(target, l, r, pos, budget)) target = regrown(target, l, r, *rhs.array, pos, budget);
     const std::size_t k = l.counts.size();
     const bool spread = rhs.array->numberOfElements() == 1;
     std::vector<std::size_t> at(k, 0);
