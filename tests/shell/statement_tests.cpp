@@ -152,6 +152,11 @@ TEST(Statements, ValuesShowAsTheHostShowsThem) {
         {"x = struct()", "x = \n\n  struct with no fields.\n\n"},
         {"x = cat(3, 1, 2)", "x(:,:,1) =\n\n     1\n\nx(:,:,2) =\n\n     2\n\n"},
         {"x = sparse([0 2])", "x =\n\n  1\xC3\x97" "2 sparse double array with 1 nonzero\n\n"},
+        {"x = round(-0.4)", "x = 0\n"},
+        {"x = [-0 1.5]", "x =\n\n         0    1.5000\n\n"},
+        {"x = [-0 2]", "x =\n\n     0     2\n\n"},
+        {"x = complex(-0, -0)", "x = 0 + 0i\n"},
+        {"x = {-0}", "x =\n\n  1\xC3\x97" "1 cell array\n\n    {[0]}\n\n"},
     };
     for (const auto& c : cases) {
         auto r = run({c.line});

@@ -46,6 +46,7 @@ Style styleOf(const std::vector<double>& values, bool integerClass) {
 std::string numberIn(Style style, double x) {
     if (std::isnan(x)) return "NaN";
     if (std::isinf(x)) return x < 0 ? "-Inf" : "Inf";
+    if (x == 0) x = 0;  // the host shows -0 as 0
     char buf[64];
     if (style == Style::Integer || (x == 0 && style == Style::Fixed))
         std::snprintf(buf, sizeof buf, "%.0f", x);
@@ -57,7 +58,7 @@ std::string numberIn(Style style, double x) {
 }
 
 std::string complexIn(Style style, double re, double im) {
-    const bool negative = std::signbit(im) && !std::isnan(im);
+    const bool negative = im < 0;  // NaN and -0 are shown with +
     return numberIn(style, re) + (negative ? " - " : " + ") + numberIn(style, std::fabs(im)) + "i";
 }
 
