@@ -208,6 +208,14 @@ TEST(Running, ALoopOverARangeTakesItsElementsAsTheyCome) {
     EXPECT_EQ(texts(r), "3\n|   1\n|the range would hold infinitely many elements|");
 }
 
+TEST(Running, ALoopOverNothingLeavesItsVariableEmpty) {
+    // A 0-by-n array has n empty columns, each of which the loop takes.
+    const Outcome r = runFile({"k = 5; for k = [], end, disp(size(k))", "for k = 1:0, end, disp(class(k))",
+                               "n = 0; for k = zeros(0, 3), n = n + 1; end, disp([n size(k)])",
+                               "for k = cell(1, 0), end, disp(class(k))"});
+    EXPECT_EQ(texts(r), "     0     0\n|double\n|     3     0     1\n|double\n|");
+}
+
 TEST(Running, ASinkThatStopsEndsEverythingRunning) {
     hxshell::Interpreter interpreter{hxshell::Limits{}};
     std::size_t shown = 0;

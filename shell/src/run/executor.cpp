@@ -100,6 +100,11 @@ ArrayPtr columnOf(const Array& a, std::size_t k, std::size_t rows, Pos pos, Budg
     return indexArray(*from, subs, {pos, pos}, pos, budget).array;
 }
 
+// A loop that never ran leaves its variable [], as the host does.
+void neverRan(Machine& m, const Statement& s) {
+    m.setVariable(s.name, newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, s.pos), s.pos);
+}
+
 // for k = a:s:b takes each element as it comes, so a loop of 10^9
 // iterations needs no 10^9 elements at once.
 Flow rangeLoop(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
@@ -108,6 +113,7 @@ Flow rangeLoop(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) 
     for (std::size_t k = 0; k < n.count; ++k) parts.push_back(ev.eval(tree.kid(n, k)));
     const RangePlan r = planRange(parts, n.pos);
     if (std::isinf(r.elements)) refuse(n.pos, "the range would hold infinitely many elements");
+    if (r.count == 0) neverRan(m, s);
     for (std::size_t k = 0; k < r.count; ++k) {
         m.tick();
         Budget budget = statementBudget(m, s.pos);
@@ -133,10 +139,14 @@ Flow forLoop(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
     const Dims d = a.dims();
     const std::size_t rows = d.empty() ? 0 : d[0];
     const std::size_t count = a.numberOfElements();
-    const std::size_t columns = rows == 0 ? 0 : count / rows;
+    // A 0-by-n array has n columns, each 0-by-1, as the host iterates them.
+    std::size_t columns = rows == 0 ? 1 : count / rows;
+    if (rows == 0)
+        for (std::size_t k = 1; k < d.size(); ++k) columns *= d[k];
     if (a.dims().size() > 2 && a.storedClassId() == hxCELL_CLASS && columns > 0)
         refuse(s.pos, "for takes the columns of a 2-D cell array; reshape an N-D one first");
     const Clause& body = s.clauses.front();
+    if (columns == 0) neverRan(m, s);
     for (std::size_t k = 0; k < columns; ++k) {
         m.tick();
         Budget budget = statementBudget(m, s.pos);
