@@ -216,6 +216,13 @@ TEST(Running, ALoopOverNothingLeavesItsVariableEmpty) {
     EXPECT_EQ(texts(r), "     0     0\n|double\n|     3     0     1\n|double\n|");
 }
 
+TEST(Running, AHandleInAFieldOrACellIsCalled) {
+    const Outcome r = runFile({"s.f = @(x) x * 2; disp(s.f(3))", "c = {@abs}; disp(c{1}(-4))",
+                               "s.g = @max; [m, i] = s.g([3 9 2]); disp([m i])", "t.h = {@(v) v + 1}; disp(t.h{1}(1))",
+                               "c = {@disp}; c{1}(5)", "c = {[1 2 3]}; disp(c{1}(2))"});
+    EXPECT_EQ(texts(r), "6\n|4\n|     9     2\n|2\n|5\n|2\n|");
+}
+
 TEST(Running, ASinkThatStopsEndsEverythingRunning) {
     hxshell::Interpreter interpreter{hxshell::Limits{}};
     std::size_t shown = 0;

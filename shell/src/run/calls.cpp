@@ -51,6 +51,7 @@ std::vector<Value> Evaluator::evalOutputs(std::uint32_t node, std::size_t nargou
             return m_.callValue(**var, std::move(args), nargout, target.pos, budget_);
         }
     }
+    if (n.kind == NodeKind::Index && target.kind != NodeKind::Name) return indexPart(n, nargout);
     if (n.kind == NodeKind::CellIndex && nargout > 1) return entries(n);
     if (nargout > 1) refuse(n.pos, "only a function call gives several outputs");
     std::vector<Value> out;

@@ -184,11 +184,21 @@ Value Evaluator::index(const Node& n) {
         const std::vector<Value> subs = subscripts(n, **var);
         return indexArray(**var, subs, subscriptPositions(n), target.pos, budget_);
     }
-    // c{i}(j), s.f(j): the part, then its subscripts.
+    std::vector<Value> out = indexPart(n, 1);
+    if (out.empty()) refuse(target.pos, "this function gives no value here");
+    return std::move(out.front());
+}
+
+std::vector<Value> Evaluator::indexPart(const Node& n, std::size_t nargout) {
+    const Pos at = tree_.node(tree_.kid(n, 0)).pos;
     Value held;
     const Array& inner = peek(tree_.kid(n, 0), held);
+    if (isHandle(inner)) return m_.callValue(inner, arguments(n, nullptr), nargout, at, budget_);
+    if (nargout > 1) refuse(n.pos, "only a function call gives several outputs");
     const std::vector<Value> subs = subscripts(n, inner);
-    return indexArray(inner, subs, subscriptPositions(n), target.pos, budget_);
+    std::vector<Value> out;
+    out.push_back(indexArray(inner, subs, subscriptPositions(n), at, budget_));
+    return out;
 }
 
 Value Evaluator::cellIndex(const Node& n) {

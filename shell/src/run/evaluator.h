@@ -68,6 +68,8 @@ private:
 
     Value name(const Node& n);
     Value index(const Node& n);
+    // c{i}(j), s.f(j): the part's subscripts, or a call when it is a handle.
+    std::vector<Value> indexPart(const Node& n, std::size_t nargout);
     Value cellIndex(const Node& n);
     Value field(const Node& n);
     Value lambda(const Node& n);
