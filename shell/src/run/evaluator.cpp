@@ -337,8 +337,18 @@ Value Evaluator::matrix(const Node& n) {
         std::vector<Value> parts;
         std::vector<Pos> partPos;
         for (std::size_t c = 0; c < row.count; ++c) {
-            parts.push_back(eval(tree_.kid(row, c)));
-            partPos.push_back(tree_.node(tree_.kid(row, c)).pos);
+            const std::uint32_t e = tree_.kid(row, c);
+            const Pos at = tree_.node(e).pos;
+            if (tree_.node(e).kind != NodeKind::CellIndex) {
+                parts.push_back(eval(e));
+                partPos.push_back(at);
+                continue;
+            }
+            // [c{:}] puts each entry picked side by side.
+            for (Value& v : entries(tree_.node(e))) {
+                parts.push_back(std::move(v));
+                partPos.push_back(at);
+            }
         }
         rows.push_back(concatenate(std::move(parts), 1, row.pos, budget_, &partPos));
         rowPos.push_back(row.pos);
