@@ -223,9 +223,11 @@ TEST(Running, AHandleInAFieldOrACellIsCalled) {
     EXPECT_EQ(texts(r), "6\n|4\n|     9     2\n|2\n|5\n|2\n|");
 }
 
-TEST(Running, BracketsPutCellEntriesSideBySide) {
-    const Outcome r = runFile({"c = {1, [2 3], 4}; disp([c{:}])", "disp([c{2:3}; 5 6 7])", "disp(size([c{[]}]))"});
-    EXPECT_EQ(texts(r), "     1     2     3     4\n|     2     3     4\n     5     6     7\n|     0     0\n|");
+TEST(Running, CellEntriesSpreadInBracketsAndBraces) {
+    const Outcome r = runFile({"c = {1, [2 3], 4}; disp([c{:}])", "disp([c{2:3}; 5 6 7])", "disp(size([c{[]}]))",
+                               "d = {c{:}, 5; 6, 7, 8, 9}; disp([size(d) d{2, 4}])", "d = {c{1:2}; 3}"});
+    EXPECT_EQ(texts(r), "     1     2     3     4\n|     2     3     4\n     5     6     7\n|     0     0\n|"
+                        "     2     4     9\n|the rows of { } differ: row 2 has 1 entry, row 1 has 2|");
 }
 
 TEST(Running, ASinkThatStopsEndsEverythingRunning) {

@@ -362,26 +362,29 @@ Value Evaluator::matrix(const Node& n) {
 }
 
 Value Evaluator::cell(const Node& n) {
-    // Entries nest, cells among them too: { } never concatenates. They go
-    // straight into their slots; rows that differ are refused where the
-    // first such row is read, so the cell is made only when they agree.
-    const std::size_t cols = n.count == 0 ? 0 : tree_.node(tree_.kid(n, 0)).count;
-    bool even = true;
-    for (std::size_t r = 0; r < n.count; ++r) even = even && tree_.node(tree_.kid(n, r)).count == cols;
-    const Dims dims{n.count, cols};
-    ArrayPtr out = even ? newCell(dims, n.pos) : nullptr;
+    // Entries nest, cells among them too: { } never concatenates, but c{...}
+    // in it gives each entry it picks, as {c{:}, 3} does.
+    std::vector<std::vector<ArrayPtr>> rows(n.count);
     for (std::size_t r = 0; r < n.count; ++r) {
         const Node& row = tree_.node(tree_.kid(n, r));
-        if (row.count != cols)
-            refuse(row.pos, "the rows of { } differ: row " + std::to_string(r + 1) + " has " +
-                                std::to_string(row.count) + (row.count == 1 ? " entry" : " entries") + ", row 1 has " +
-                                std::to_string(cols));
         for (std::size_t c = 0; c < row.count; ++c) {
-            ArrayPtr entry = eval(tree_.kid(row, c)).array;
-            if (out) out->setCell(r + c * n.count, std::move(entry));
+            const std::uint32_t e = tree_.kid(row, c);
+            if (tree_.node(e).kind != NodeKind::CellIndex) {
+                rows[r].push_back(eval(e).array);
+                continue;
+            }
+            for (Value& v : entries(tree_.node(e))) rows[r].push_back(std::move(v.array));
         }
+        if (rows[r].size() != rows[0].size())
+            refuse(row.pos, "the rows of { } differ: row " + std::to_string(r + 1) + " has " +
+                                std::to_string(rows[r].size()) + (rows[r].size() == 1 ? " entry" : " entries") +
+                                ", row 1 has " + std::to_string(rows[0].size()));
     }
+    const Dims dims{n.count, n.count == 0 ? 0 : rows[0].size()};
     budget_.reserve(checkedCount(dims, n.pos), n.pos, "the cell array");
+    ArrayPtr out = newCell(dims, n.pos);
+    for (std::size_t r = 0; r < n.count; ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) out->setCell(r + c * n.count, std::move(rows[r][c]));
     return valueOf(std::move(out));
 }
 
