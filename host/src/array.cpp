@@ -52,24 +52,18 @@ std::size_t largestAllocation() {
     return largest;
 }
 
-namespace {
-
 std::size_t checkedProduct(const Dims& dims) {
     const std::optional<std::size_t> count = elementCount(dims);
     if (!count) throw std::length_error("array dimensions overflow the element count");
     return *count;
 }
 
-// At least two dimensions; trailing singletons after the second dropped.
-// One size n means n-by-n, as zeros(n) does.
 Dims normalised(Dims dims) {
     if (dims.empty()) dims = {0, 0};
     if (dims.size() == 1) dims.push_back(dims.front());
     while (dims.size() > 2 && dims.back() == 1) dims.pop_back();
     return dims;
 }
-
-bool isNumericClass(hxClassID cls) { return cls >= hxDOUBLE_CLASS && cls <= hxUINT64_CLASS; }
 
 std::size_t checkedBytes(std::size_t elements, std::size_t elementSize) {
     if (elementSize != 0 && elements > std::numeric_limits<std::size_t>::max() / elementSize)
@@ -81,6 +75,10 @@ std::size_t checkedSum(std::size_t a, std::size_t b) {
     if (a > std::numeric_limits<std::size_t>::max() - b) throw std::length_error("array is too large to store");
     return a + b;
 }
+
+namespace {
+
+bool isNumericClass(hxClassID cls) { return cls >= hxDOUBLE_CLASS && cls <= hxUINT64_CLASS; }
 
 using Record = Array::Record;
 
@@ -340,53 +338,6 @@ ArrayPtr Array::clone() const {
         std::memcpy(r.blocks(), s.blocks(), s.realBytes() + s.imagBytes());
     }
     return out;
-}
-
-bool Array::grow(ArrayPtr& a, Dims dims) {
-    Record* r = &Record::of(*a);
-    const hxClassID cls = r->storedClass();
-    const bool plain = r->is(Record::Numeric) || cls == hxLOGICAL_CLASS || cls == hxCHAR_CLASS;
-    if ((!plain && cls != hxCELL_CLASS) || r->is(Record::Sparse) || r->is(Record::Complex)) return false;
-    dims = normalised(std::move(dims));
-    const std::size_t count = checkedProduct(dims);
-    const std::size_t old = r->count();
-    if (count < old) return false;
-    const std::size_t size = cls == hxCELL_CLASS ? sizeof(Array*) : r->elementSize();
-    const std::size_t bytes = checkedBytes(count, size);
-    const std::size_t have = r->extra != nullptr && r->extra->room != 0 ? r->extra->room : old * size;
-    if (r->extra == nullptr) r->extra = new ArrayExtra();
-    if (bytes > have) {
-        // Half as much again, so that n appends copy O(n) elements in all.
-        std::size_t want = bytes + bytes / 2;
-        if (want < bytes || want > largestAllocation() - sizeof(Array)) want = bytes;
-        if (sizeof(Array) + want > largestAllocation()) throw std::bad_alloc();
-        // The record and its blocks are plain bytes; they move as they are.
-        void* memory = std::realloc(static_cast<void*>(a.get()), sizeof(Array) + want);
-        if (memory == nullptr) throw std::bad_alloc();
-        (void)a.release();
-        a.reset(std::launder(static_cast<Array*>(memory)));
-        r = &Record::of(*a);
-        r->extra->room = want;
-    }
-    std::memset(r->blocks() + old * size, 0, bytes - old * size);
-    const bool longCount = dims.size() != 2 || count > std::numeric_limits<std::uint32_t>::max();
-    r->flags = static_cast<std::uint8_t>(r->flags & ~(Record::LongCount | Record::Wide | Record::HasReal));
-    if (plain && count != 0 && size != 0) r->flags |= Record::HasReal;
-    if (longCount) {
-        r->flags |= Record::LongCount;
-        r->extra->count = count;
-    } else {
-        r->shortCount = static_cast<std::uint32_t>(count);
-    }
-    if (dims.size() == 2) {
-        r->dims2[0] = dims[0];
-        r->dims2[1] = dims[1];
-        r->extra->dims.clear();
-    } else {
-        r->flags |= Record::Wide;
-        r->extra->dims = std::move(dims);
-    }
-    return true;
 }
 
 namespace {

@@ -95,6 +95,14 @@ struct Array::Record {
 static_assert(std::is_standard_layout<Array::Record>::value, "the face must convert to its record");
 static_assert(sizeof(Array::Record) <= sizeof(Array), "the record fits its array");
 
+// Sizes and byte counts of a new array, each throwing std::length_error on
+// overflow. normalised: at least two dimensions, trailing singletons after
+// the second dropped, one size n meaning n-by-n, as zeros(n) does.
+std::size_t checkedProduct(const Dims& dims);
+Dims normalised(Dims dims);
+std::size_t checkedBytes(std::size_t elements, std::size_t elementSize);
+std::size_t checkedSum(std::size_t a, std::size_t b);
+
 // The handle a plug-in is given for a: what Array::get answers, inline for
 // the host's own hot paths.
 inline const hxArray* faceOf(const Array& a) { return &Array::Record::of(a).handle.face; }
