@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "library/builders.h"
+#include "library/functions.h"
 #include "values/classes.h"
 #include "values/handle.h"
+#include "values/operations.h"
 
 namespace hxshell {
 

@@ -6,9 +6,34 @@
 #include <cstddef>
 #include <string>
 
-#include "run/evaluator.h"
+#include "values/value.h"
 
 namespace hxshell {
+
+// What a builder is handed: its evaluated arguments and the rest of the
+// statement's context.
+struct BuilderCall {
+    const std::string& name;
+    Pos pos;                    // of the name
+    std::vector<Value>& args;
+    const std::vector<Pos>& argPos;
+    Budget& budget;
+    Random& random;
+};
+
+using BuilderFunction = Value (*)(BuilderCall& call);
+
+struct Builder {
+    const char* name;
+    std::size_t minArgs;
+    std::size_t maxArgs;
+    const char* arity;  // how a reason words the argument count
+    BuilderFunction build;
+};
+
+// The builder of this name, or null.
+const Builder* findBuilder(const std::string& name);
+Value callBuilder(const Builder& b, BuilderCall& call);
 
 // A whole, finite, real scalar; negative sizes count as 0, as the host
 // takes them.

@@ -5,6 +5,7 @@
 
 #include "library/builders.h"
 #include "values/classes.h"
+#include "values/operations.h"
 #include "values/structs.h"
 
 namespace hxshell {

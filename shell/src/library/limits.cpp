@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "library/builders.h"
+#include "library/functions.h"
 #include "values/classes.h"
 
 namespace hxshell {

@@ -8,8 +8,9 @@
 #include <limits>
 #include <type_traits>
 
-#include "run/evaluator.h"
+#include "library/functions.h"
 #include "values/classes.h"
+#include "values/operations.h"
 
 namespace hxshell {
 

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "library/builders.h"
+#include "library/functions.h"
 #include "values/classes.h"
+#include "values/operations.h"
 #include "values/structs.h"
 
 namespace hxshell {

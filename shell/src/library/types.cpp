@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "library/builders.h"
+#include "library/functions.h"
 #include "values/classes.h"
 #include "values/handle.h"
 

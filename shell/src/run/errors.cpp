@@ -18,18 +18,6 @@ namespace hxshell {
 
 namespace {
 
-Value textValue(const std::string& s, Pos pos, Budget& budget) {
-    budget.reserve(s.size(), pos, "the error's text");
-    return valueOf(s.empty() ? newChars(Dims{0, 0}, "", pos) : newChars(Dims{1, s.size()}, s, pos));
-}
-
-Value numberValue(double x, Pos pos, Budget& budget) {
-    budget.reserve(1, pos, "the error's line");
-    Value v = valueOf(newNumeric(hxDOUBLE_CLASS, Dims{1, 1}, false, pos));
-    v.array->real<double>()[0] = x;
-    return v;
-}
-
 // The field of s, or null when s has none of that name.
 ArrayPtr fieldOrNull(const Array& s, const std::string& name, Pos pos, Budget& budget) {
     try {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "language/refusal.h"
+#include "run/interpreter.h"
 #include "values/value.h"
 
 namespace hxshell {

@@ -8,35 +8,12 @@
 #include <vector>
 
 #include "language/syntax.h"
+#include "library/builders.h"
 #include "library/functions.h"
+#include "values/operations.h"
 #include "values/value.h"
 
 namespace hxshell {
-
-// What a builder is handed: its evaluated arguments and the rest of the
-// statement's context.
-struct BuilderCall {
-    const std::string& name;
-    Pos pos;                    // of the name
-    std::vector<Value>& args;
-    const std::vector<Pos>& argPos;
-    Budget& budget;
-    Random& random;
-};
-
-using BuilderFunction = Value (*)(BuilderCall& call);
-
-struct Builder {
-    const char* name;
-    std::size_t minArgs;
-    std::size_t maxArgs;
-    const char* arity;  // how a reason words the argument count
-    BuilderFunction build;
-};
-
-// The builder of this name, or null.
-const Builder* findBuilder(const std::string& name);
-Value callBuilder(const Builder& b, BuilderCall& call);
 
 class Machine;
 
@@ -107,33 +84,5 @@ private:
     Budget& budget_;
     std::vector<EndContext> ends_;
 };
-
-// Operators (operators.cpp).
-Value unaryOperator(Op op, Value v, Pos pos, Budget& budget);
-Value binaryOperator(Op op, Value a, Value b, Pos pos, Budget& budget);
-Value transposeOf(Value v, bool conjugate, Pos pos, Budget& budget);
-Value rangeOf(const std::vector<Value>& parts, Pos pos, Budget& budget);
-// What a:b or a:s:b holds, without building it: for a loop over a range.
-struct RangePlan {
-    hxClassID cls;
-    double elements;    // how many, Inf when endless
-    std::size_t count;  // the same, when finite
-    double first, step, end;
-};
-RangePlan planRange(const std::vector<Value>& parts, Pos pos);
-double rangeElement(const RangePlan& r, std::size_t k);
-// A scalar taken as true or false, for && and ||.
-bool truthOf(const Value& v, Pos pos, const char* op);
-
-// Concatenation and subscripts (arrays.cpp).
-// Concatenation along dimension along (0 for rows, 1 side by side).
-// partPos, when given, has the position of each part, for refusals.
-Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& budget,
-                  const std::vector<Pos>* partPos = nullptr);
-// target(subs...); a null array in subs stands for ':'.
-Value indexArray(const Array& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos, Pos pos,
-                 Budget& budget);
-// A copy of a, counted.
-Value copyOf(const Array& a, Pos pos, Budget& budget);
 
 }  // namespace hxshell

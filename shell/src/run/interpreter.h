@@ -17,14 +17,10 @@
 
 #include "standin/array.h"
 #include "standin/host.h"
+#include "values/value.h"
 
 namespace hxshell {
 
-// 16 Mi elements: 256 MiB even for a complex double array.
-constexpr std::size_t kDefaultMaxElements = std::size_t{1} << 24;
-// All arrays that one statement builds, intermediates included, hold at
-// most this many times maxElements.
-constexpr std::size_t kCallBudgetFactor = 4;
 
 struct Limits {
     std::size_t maxElements = kDefaultMaxElements;  // per array; at least 1

@@ -18,18 +18,6 @@ namespace {
 // The runtime's functions run inside the machine, which is their Runtime.
 Machine& machineOf(FunctionCall& c) { return static_cast<Machine&>(c.runtime); }
 
-Value textValue(const std::string& s, Pos pos, Budget& budget) {
-    budget.reserve(s.size(), pos, "the text");
-    return valueOf(s.empty() ? newChars(Dims{0, 0}, "", pos) : newChars(Dims{1, s.size()}, s, pos));
-}
-
-Value numberValue(double x, Pos pos, Budget& budget) {
-    budget.reserve(1, pos, "the number");
-    Value v = valueOf(newNumeric(hxDOUBLE_CLASS, Dims{1, 1}, false, pos));
-    v.array->real<double>()[0] = x;
-    return v;
-}
-
 // "component:mnemonic", as message identifiers are written: parts of
 // letters, digits, '_' and '-', joined by ':'.
 bool isMessageIdentifier(const std::string& s) {

@@ -1,6 +1,6 @@
 // Building arrays from arrays: concatenation with [ ], subscripts x(...),
 // and copies of variables, each counted before it is allocated.
-#include "run/evaluator.h"
+#include "values/operations.h"
 
 #include <cmath>
 #include <cstring>

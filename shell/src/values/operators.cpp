@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "values/classes.h"
+#include "values/operations.h"
 #include "values/structs.h"
-#include "run/evaluator.h"
 
 namespace hxshell {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "values/classes.h"
-#include "run/evaluator.h"
+#include "values/operations.h"
 
 namespace hxshell {
 

@@ -167,4 +167,16 @@ Value valueOf(ArrayPtr a) {
     return v;
 }
 
+Value textValue(const std::string& s, Pos pos, Budget& budget, const char* what) {
+    budget.reserve(s.size(), pos, what);
+    return valueOf(s.empty() ? newChars(Dims{0, 0}, "", pos) : newChars(Dims{1, s.size()}, s, pos));
+}
+
+Value numberValue(double x, Pos pos, Budget& budget, const char* what) {
+    budget.reserve(1, pos, what);
+    Value v = valueOf(newNumeric(hxDOUBLE_CLASS, Dims{1, 1}, false, pos));
+    v.array->real<double>()[0] = x;
+    return v;
+}
+
 }  // namespace hxshell

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "run/interpreter.h"
 #include "language/lexer.h"
 #include "language/refusal.h"
 #include "standin/array.h"
 
 namespace hxshell {
+
+// 16 Mi elements: 256 MiB even for a complex double array.
+constexpr std::size_t kDefaultMaxElements = std::size_t{1} << 24;
+// All arrays that one statement builds, intermediates included, hold at
+// most this many times maxElements.
+constexpr std::size_t kCallBudgetFactor = 4;
 
 using standin::Array;
 using standin::ArrayPtr;
@@ -75,5 +80,9 @@ ArrayPtr newChars(const Dims& dims, const std::string& columnMajor, Pos pos);
 ArrayPtr newCell(const Dims& dims, Pos pos);
 
 Value valueOf(ArrayPtr a);
+// A 1-by-n char row ("" gives 0-by-0) and a real double scalar, each counted
+// against the budget as what.
+Value textValue(const std::string& s, Pos pos, Budget& budget, const char* what = "the text");
+Value numberValue(double x, Pos pos, Budget& budget, const char* what = "the number");
 
 }  // namespace hxshell
