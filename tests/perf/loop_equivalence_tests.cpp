@@ -352,15 +352,20 @@ TYPED_TEST(BeyondTheCaches, Positive) {
     const std::size_t n = element_loops::kBeyondCachesBytes / sizeof(T) + chunk + 7;
     Block<T> b(std::vector<T>(n, T{1}), 1);
     ASSERT_TRUE(plain::allPositive(b.data(), n));
+    using element_loops::FarPositive;
     for (Member m : element_loops::kMembers) {
         if (!element_loops::canRun(m)) continue;  // LoopEquivalence reports it skipped
-        ASSERT_TRUE(allPositive(m, b.data(), n)) << element_loops::memberName(m);
-        for (std::size_t p : {std::size_t{0}, n / 2 + 3, n - chunk - 3, n - 1})
-            for (T d : {T{0}, T{-1}, std::numeric_limits<T>::min()}) {
-                b[p] = d;
-                EXPECT_FALSE(allPositive(m, b.data(), n)) << element_loops::memberName(m) << ": " << show(d) << " at " << p;
-                b[p] = T{1};
-            }
+        for (FarPositive far : {FarPositive::Compare, FarPositive::Join}) {
+            const std::string in = std::string(element_loops::memberName(m)) +
+                                   (far == FarPositive::Compare ? ", compare" : ", join");
+            ASSERT_TRUE(allPositive(m, b.data(), n, far)) << in;
+            for (std::size_t p : {std::size_t{0}, n / 2 + 3, n - chunk - 3, n - 1})
+                for (T d : {T{0}, T{-1}, std::numeric_limits<T>::min()}) {
+                    b[p] = d;
+                    EXPECT_FALSE(allPositive(m, b.data(), n, far)) << in << ": " << show(d) << " at " << p;
+                    b[p] = T{1};
+                }
+        }
     }
 }
 
@@ -370,7 +375,9 @@ TEST(MemberChoice, RunsOnThisProcessor) {
     for (Check c : {Check::Integer, Check::Finite, Check::NonNaN, Check::Nonnegative, Check::Positive,
                     Check::Nonzero, Check::Even, Check::Odd})
         for (std::size_t bytes : {std::size_t{0}, std::size_t{1} << 15, std::size_t{1} << 22, std::size_t{800000000}}) {
-            const Member m = element_loops::memberFor(c, bytes);
-            EXPECT_TRUE(element_loops::canRun(m)) << element_loops::memberName(m) << " at " << bytes;
+            for (bool floating : {false, true}) {
+                const Member m = element_loops::memberFor(c, floating, bytes);
+                EXPECT_TRUE(element_loops::canRun(m)) << element_loops::memberName(m) << " at " << bytes;
+            }
         }
 }
