@@ -51,12 +51,11 @@ constexpr std::size_t kChunkBytes = kChunkBytesOf<kWideVectorBytes>;
 // How far ahead of the chunk being tested the floating-point integer and
 // parity passes ask for memory: doing several operations per vector, they
 // keep fewer reads in flight than the processor's own prefetching needs on
-// a block far beyond the caches (0.93 to 0.95 of the read with it at 1 KiB
-// on 800 MB, 0.8 to 0.9 at 2 to 8 KiB, 0.9 at 512 bytes). The other passes
-// keep up without it.
-template <std::size_t W> constexpr std::size_t kPrefetchBytesOf = 1024;
-// The farthest any member asks.
-constexpr std::size_t kPrefetchBytes = 1024;
+// a block far beyond the caches. With 32-byte vectors 1 KiB (on Zen 3, 0.93
+// to 0.95 of the read on 800 MB, 0.8 to 0.9 at 2 to 8 KiB, 0.9 at 512
+// bytes); with 64-byte ones 4 KiB (on Zen 5, 0.89 to 0.94 at 2 to 8 KiB,
+// 0.77 to 0.88 at 1 KiB). The other passes keep up without it.
+template <std::size_t W> constexpr std::size_t kPrefetchBytesOf = W == kWideVectorBytes ? 4096 : 1024;
 constexpr std::size_t kLineBytes = 64;
 // A block past this is read from memory, not from a cache, on current
 // processors (their last-level caches hold up to 32 MiB).

@@ -197,6 +197,12 @@ constexpr std::size_t chunkBytes(Member m) {
                                   : element_loops::kChunkBytesOf<element_loops::kVectorBytes>;
 }
 
+// How far ahead member m's loops ask for memory.
+constexpr std::size_t prefetchBytes(Member m) {
+    return m == Member::X86_64_V4 ? element_loops::kPrefetchBytesOf<element_loops::kWideVectorBytes>
+                                  : element_loops::kPrefetchBytesOf<element_loops::kVectorBytes>;
+}
+
 template <class T> std::string show(T v) {
     if constexpr (std::is_floating_point_v<T>) {
         char buffer[64];
@@ -273,7 +279,7 @@ TYPED_TEST(LoopEquivalence, SingleElements) {
 TYPED_TEST(LoopEquivalence, DecidingElementAtEachPosition) {
     using T = typename TypeParam::Type;
     constexpr std::size_t chunk = chunkBytes(TypeParam::kMember) / sizeof(T);
-    constexpr std::size_t ahead = element_loops::kPrefetchBytes / sizeof(T);
+    constexpr std::size_t ahead = prefetchBytes(TypeParam::kMember) / sizeof(T);
     const std::vector<T> values = notableValues<T>();
     for (const Family<T>& f : families<T, TypeParam::kMember>()) {
         // An element does not decide when a block of it alone gives the
