@@ -60,8 +60,6 @@ constexpr std::size_t kLineBytes = 64;
 // A block past this is read from memory, not from a cache, on current
 // processors (their last-level caches hold up to 32 MiB).
 constexpr std::size_t kBeyondCachesBytes = std::size_t{64} << 20;
-// The second-level cache of one core of Zen 4 and Zen 5.
-constexpr std::size_t kSecondLevelBytes = std::size_t{1} << 20;
 
 // W bytes of elements of type T, and the same bytes seen as words.
 // Comparisons of vectors give all-ones or zero lanes; a mark is any bit
@@ -170,19 +168,15 @@ enum class Check { Integer, Finite, NonNaN, Nonnegative, Positive, Nonzero, Even
 
 // The member a check runs on a block of the given bytes, of floating-point
 // elements or not. On Zen 5 (bench/README.md has the figures) x86-64-v4
-// is faster in the caches for every check; far beyond them it is slower,
-// its 64-byte reads keeping fewer lines in flight (0.62 to 0.9 of the read
-// on 800 MB for the joins, against 0.95 to 1.0), but for the floating-point
-// integer and parity tests, which ask for memory ahead and gain most from
-// the wider arithmetic. The integer parity joins already trail x86-64-v3
-// on 4 MiB, past the second-level cache.
+// is faster in the caches for every check, and as fast up to 4 MiB at
+// least; far beyond them its joins are slower (0.70 to 0.78 of the read on
+// 800 MB, against 0.95 to 0.99), but the floating-point integer and parity
+// tests, which ask for memory ahead, gain from the wider arithmetic there
+// too.
 inline Member memberFor(Check check, bool floating, std::size_t bytes) {
     if (kWidestMember != Member::X86_64_V4) return kWidestMember;
-    const bool parity = check == Check::Even || check == Check::Odd;
-    std::size_t wideUpTo = kBeyondCachesBytes;
-    if (floating && (parity || check == Check::Integer)) wideUpTo = ~std::size_t{0};
-    else if (parity) wideUpTo = kSecondLevelBytes;
-    return bytes <= wideUpTo ? Member::X86_64_V4 : Member::X86_64_V3;
+    const bool arithmetic = floating && (check == Check::Integer || check == Check::Even || check == Check::Odd);
+    return arithmetic || bytes <= kBeyondCachesBytes ? Member::X86_64_V4 : Member::X86_64_V3;
 }
 
 // Runs Pass in member m, which the processor must run.
