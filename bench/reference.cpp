@@ -29,9 +29,23 @@ template <class V> [[gnu::always_inline]] inline std::uint64_t fold(V w) {
     return r;
 }
 
-template <class V> [[gnu::always_inline]] inline std::uint64_t plainRead(const void* block, std::size_t bytes) {
+// As the element loops do, the steps start on a vector boundary: the
+// first and last vectors are read where they lie, the rest aligned, so that
+// no vector spans two cache lines.
+template <class V>
+[[gnu::always_inline]] inline const unsigned char* alignedStart(const void* block, std::size_t& bytes, V& a) {
     const unsigned char* p = static_cast<const unsigned char*>(block);
+    const std::size_t offset = reinterpret_cast<std::uintptr_t>(p) % sizeof(V);
+    if (offset == 0 || bytes < 2 * sizeof(V)) return p;
+    a |= at<V>(p) | at<V>(p + bytes - sizeof(V));
+    const std::size_t skip = sizeof(V) - offset;
+    bytes = (bytes - skip) / sizeof(V) * sizeof(V);
+    return p + skip;
+}
+
+template <class V> [[gnu::always_inline]] inline std::uint64_t plainRead(const void* block, std::size_t bytes) {
     V a = {};
+    const unsigned char* p = alignedStart(block, bytes, a);
     for (std::size_t i = 0; i + sizeof(V) <= bytes; i += sizeof(V)) a |= at<V>(p + i);
     return fold(a);
 }
@@ -39,22 +53,23 @@ template <class V> [[gnu::always_inline]] inline std::uint64_t plainRead(const v
 template <class V, bool Prefetch>
 [[gnu::always_inline]] inline std::uint64_t unrolledRead(const void* block, std::size_t bytes) {
     constexpr std::size_t s = sizeof(V), step = 8 * s;
-    const unsigned char* p = static_cast<const unsigned char*>(block);
     V a = {}, b = {};
+    const unsigned char* p = alignedStart(block, bytes, a);
     for (std::size_t i = 0; i + step <= bytes; i += step) {
         if (Prefetch && bytes - i >= 1024 + step)
             for (std::size_t line = 0; line < step; line += 64) __builtin_prefetch(p + i + 1024 + line);
         a |= (at<V>(p + i) | at<V>(p + i + s)) | (at<V>(p + i + 2 * s) | at<V>(p + i + 3 * s));
         b |= (at<V>(p + i + 4 * s) | at<V>(p + i + 5 * s)) | (at<V>(p + i + 6 * s) | at<V>(p + i + 7 * s));
     }
+    for (std::size_t i = bytes - bytes % step; i + s <= bytes; i += s) a |= at<V>(p + i);
     return fold(a | b);
 }
 
 // The element loops' own shape: sixteen vectors per step in four chains.
 template <class V> [[gnu::always_inline]] inline std::uint64_t wideRead(const void* block, std::size_t bytes) {
     constexpr std::size_t s = sizeof(V), step = 16 * s;
-    const unsigned char* p = static_cast<const unsigned char*>(block);
     V a = {}, b = {}, c = {}, d = {};
+    const unsigned char* p = alignedStart(block, bytes, a);
     for (std::size_t i = 0; i + step <= bytes; i += step) {
         a |= (at<V>(p + i) | at<V>(p + i + s)) | (at<V>(p + i + 2 * s) | at<V>(p + i + 3 * s));
         b |= (at<V>(p + i + 4 * s) | at<V>(p + i + 5 * s)) | (at<V>(p + i + 6 * s) | at<V>(p + i + 7 * s));

@@ -11,7 +11,7 @@
 
 namespace bench {
 
-// OR of every 64-bit word of the block's bytes (a multiple of 1024).
+// OR of every 64-bit word of the block's bytes (a multiple of 64).
 using ReadForm = std::uint64_t (*)(const void* block, std::size_t bytes);
 
 struct NamedReadForm {
