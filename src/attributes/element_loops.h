@@ -9,8 +9,9 @@
 // (anyMarked, anyPairMarked) or joins the elements themselves with one OR,
 // AND or minimum per vector and tests only the join (anyJoinMarked), which
 // is what the integer tests reduce to. A pass stops at the end of the chunk
-// that holds the deciding element, and takes what is left one vector, then
-// one element at a time, so nothing past the n elements is read. Every
+// that holds the deciding element, and takes what is left one vector at a
+// time, then as the vector that ends the block (element by element in a
+// block shorter than a vector), so nothing past the n elements is read. Every
 // element test is exact: the answer is the one an element-by-element loop
 // gives.
 #pragma once
