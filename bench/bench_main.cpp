@@ -92,6 +92,25 @@ std::string timeText(double ns) {
     return fixed(ns, 0) + " ns";
 }
 
+// The processor as /proc/cpuinfo names it, with its family and model (a
+// virtual machine's name may say no more than the maker's line).
+std::string processorName() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line, name, family, model;
+    auto value = [&](const char* key, std::string& into) {
+        if (line.rfind(key, 0) != 0 || !into.empty()) return;
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos) into = line.substr(line.find_first_not_of(" \t", colon + 1));
+    };
+    while (std::getline(in, line) && line.find_first_not_of(" \t") != std::string::npos) {
+        value("model name", name);
+        value("cpu family", family);
+        if (line.rfind("model\t", 0) == 0 || line.rfind("model ", 0) == 0) value("model", model);
+    }
+    if (name.empty()) return "unknown";
+    return name + " (family " + family + ", model " + model + ")";
+}
+
 // Collects one result per benchmark (the median when repeated) and prints
 // the tables once everything has run; progress goes to stderr meanwhile.
 class TableReporter : public benchmark::BenchmarkReporter {
@@ -121,6 +140,7 @@ public:
 
     void Finalize() override {
         std::ostream& out = GetOutputStream();
+        out << "Processor: " << processorName() << "\n";
         printScans(out);
         printEarlyExits(out);
         printCalls(out);
@@ -150,7 +170,9 @@ private:
     struct ScanRow {
         std::string check, className;
         std::size_t bytes;
+        std::string member;  // the loop member the call ran
         double gb = 0, ratio = 0, loopRatio = 0;
+        std::map<std::string, double> memberLoopRatio;  // the loop alone over the read, by member
         double eigen = 0, eigenRatio = 0, numpy = 0, numpyRatio = 0;  // a peer's GB/s, and over its reads
         // Our ratio to the read over the best peer's, each against reads of
         // the same block made moments apart.
@@ -179,7 +201,8 @@ private:
 
     std::vector<ScanRow> scanRows() const {
         std::map<std::pair<std::string, std::size_t>, double> reference;  // (class, bytes) -> best GB/s
-        std::map<Key, double> eigen, eigenRatio, loopRatio;
+        std::map<Key, double> eigen, eigenRatio;
+        std::map<Key, std::map<std::string, double>> loopRatio;
         for (const auto& name : order_) {
             const Result& r = results_.at(name);
             if (r.failed) continue;
@@ -191,7 +214,7 @@ private:
                 eigenRatio[key] = gbPerSecond(r) / (counter(r, "reference_bytes_per_second") / 1e9);
             }
             if (r.info->kind == RowKind::LoopOnly)
-                loopRatio[key] = gbPerSecond(r) / (counter(r, "reference_bytes_per_second") / 1e9);
+                loopRatio[key][r.info->member] = gbPerSecond(r) / (counter(r, "reference_bytes_per_second") / 1e9);
         }
         const std::map<Key, std::pair<double, double>> numpy = numpyFigures();
         auto at = [](const std::map<Key, double>& m, const Key& k) {
@@ -202,7 +225,7 @@ private:
         for (const auto& name : order_) {
             const Result& r = results_.at(name);
             if (r.info->kind != RowKind::FullScan || r.failed) continue;
-            ScanRow row{r.info->check, r.info->className, r.info->bytes};
+            ScanRow row{r.info->check, r.info->className, r.info->bytes, r.info->member, 0, 0, 0, {}};
             row.gb = gbPerSecond(r);
             // Against the streaming reads interleaved with its own calls,
             // or else the best read row of the same block.
@@ -210,7 +233,12 @@ private:
             if (ref <= 0) ref = reference[{row.className, row.bytes}];
             row.ratio = ref > 0 ? row.gb / ref : 0;
             const Key key{row.check, row.className, row.bytes};
-            row.loopRatio = at(loopRatio, key);
+            auto loops = loopRatio.find(key);
+            if (loops != loopRatio.end()) {
+                row.memberLoopRatio = loops->second;
+                auto chosen = loops->second.find(row.member);
+                row.loopRatio = chosen != loops->second.end() ? chosen->second : 0;
+            }
             row.eigen = at(eigen, key);
             row.eigenRatio = at(eigenRatio, key);
             auto n = numpy.find(key);
@@ -240,24 +268,67 @@ private:
             out << "\nFull scan: passing arrays, every element read. read = GB/s over the fastest streaming read "
                    "of the same block, interleaved with the calls; loop = the loop alone, likewise; Eigen and "
                    "numpy: GB/s, and in brackets over reads of the same block timed beside them; peer = read "
-                   "over the better of the two bracketed figures\n\n"
-                << "| check | class | size | GB/s | read | loop | Eigen | numpy | peer |\n"
-                   "|---|---|---|---:|---:|---:|---:|---:|---:|\n";
+                   "over the better of the two bracketed figures; member = the loop member the call ran\n\n"
+                << "| check | class | size | member | GB/s | read | loop | Eigen | numpy | peer |\n"
+                   "|---|---|---|---|---:|---:|---:|---:|---:|---:|\n";
             auto figure = [](double v) { return v > 0 ? fixed(v, 2) : std::string("-"); };
             auto peer = [&](double gb, double ratio) {
                 return gb > 0 ? fixed(gb, 2) + " (" + fixed(ratio, 2) + ")" : std::string("-");
             };
             for (const ScanRow& row : scans)
                 out << "| " << row.check << " | " << row.className << " | " << sizeText(row.bytes) << " | "
-                    << fixed(row.gb, 2) << " | " << figure(row.ratio) << " | " << figure(row.loopRatio) << " | "
+                    << row.member << " | " << fixed(row.gb, 2) << " | " << figure(row.ratio) << " | " << figure(row.loopRatio) << " | "
                     << peer(row.eigen, row.eigenRatio) << " | " << peer(row.numpy, row.numpyRatio) << " | "
                     << figure(row.overPeer()) << " |\n";
         }
+        printMemberLoops(out);
         for (const auto& name : order_) {
             const Result& r = results_.at(name);
             if (r.failed && (r.info->kind == RowKind::FullScan || r.info->kind == RowKind::LoopOnly ||
                              r.info->kind == RowKind::Peer))
                 out << "error in " << name << ": " << r.error << "\n";
+        }
+    }
+
+    // The loop alone in each member the processor runs, over the read: the
+    // figures that decide which member a check takes at each size.
+    void printMemberLoops(std::ostream& out) const {
+        std::map<std::string, std::string> chosen;  // "check class bytes" -> the member the call ran
+        auto keyOf = [](const RowInfo& i) { return i.check + " " + i.className + " " + std::to_string(i.bytes); };
+        for (const auto& name : order_) {
+            const Result& r = results_.at(name);
+            if (r.info->kind == RowKind::FullScan) chosen[keyOf(*r.info)] = r.info->member;
+        }
+        std::vector<std::string> members, keys;
+        std::map<std::string, std::pair<const RowInfo*, std::map<std::string, double>>> byKey;
+        for (const auto& name : order_) {
+            const Result& r = results_.at(name);
+            const double read = counter(r, "reference_bytes_per_second") / 1e9;
+            if (r.info->kind != RowKind::LoopOnly || r.failed || read <= 0) continue;
+            if (std::find(members.begin(), members.end(), r.info->member) == members.end())
+                members.push_back(r.info->member);
+            const std::string key = keyOf(*r.info);
+            if (byKey.count(key) == 0) keys.push_back(key);
+            byKey[key].first = r.info;
+            byKey[key].second[r.info->member] = gbPerSecond(r) / read;
+        }
+        if (members.size() < 2) return;
+        std::sort(members.begin(), members.end());
+        out << "\nThe loop alone in each member, over the fastest read of the same block; chosen = the member "
+               "the call ran\n\n| check | class | size";
+        for (const auto& m : members) out << " | " << m;
+        out << " | chosen |\n|---|---|---";
+        for (std::size_t k = 0; k < members.size(); ++k) out << "|---:";
+        out << "|---|\n";
+        for (const auto& key : keys) {
+            const auto& entry = byKey.at(key);
+            out << "| " << entry.first->check << " | " << entry.first->className << " | " << sizeText(entry.first->bytes);
+            for (const auto& m : members) {
+                auto it = entry.second.find(m);
+                out << " | " << (it != entry.second.end() ? fixed(it->second, 2) : std::string("-"));
+            }
+            auto c = chosen.find(key);
+            out << " | " << (c != chosen.end() ? c->second : std::string("-")) << " |\n";
         }
     }
 
@@ -273,14 +344,21 @@ private:
     // The figures bench/plot draws, as one JSON object.
     void writeFigures() const {
         std::ofstream f(figuresFile);
-        f << "{\n  \"scans\": [";
+        f << "{\n  \"processor\": " << quoted(processorName()) << ",\n  \"scans\": [";
         const char* sep = "\n";
         for (const ScanRow& row : scanRows()) {
             f << sep << "    {\"check\": " << quoted(row.check) << ", \"class\": " << quoted(row.className)
-              << ", \"bytes\": " << row.bytes << ", \"gbps\": " << row.gb << ", \"ratio\": " << row.ratio
+              << ", \"bytes\": " << row.bytes << ", \"member\": " << quoted(row.member) << ", \"gbps\": " << row.gb << ", \"ratio\": " << row.ratio
               << ", \"loop_ratio\": " << row.loopRatio << ", \"eigen_gbps\": " << row.eigen
               << ", \"eigen_ratio\": " << row.eigenRatio << ", \"numpy_gbps\": " << row.numpy
-              << ", \"numpy_ratio\": " << row.numpyRatio << ", \"over_peer\": " << row.overPeer() << "}";
+              << ", \"numpy_ratio\": " << row.numpyRatio << ", \"over_peer\": " << row.overPeer()
+              << ", \"member_loop_ratios\": {";
+            const char* between = "";
+            for (const auto& m : row.memberLoopRatio) {
+                f << between << quoted(m.first) << ": " << m.second;
+                between = ", ";
+            }
+            f << "}}";
             sep = ",\n";
         }
         // Every measured row of one kind, as one record each.
@@ -320,13 +398,15 @@ private:
         }
         if (keys.empty()) return;
         out << "\nEarly exit: the deciding element at index 0 (a failing call, nonzero a passing one); "
-               "time per call\n\n| check | class | n = 1000 | large n | time at large n | large / 1000 |\n"
-               "|---|---|---:|---:|---:|---:|\n";
+               "time per call; the members that ran at n = 1000 and at large n\n\n"
+               "| check | class | members | n = 1000 | large n | time at large n | large / 1000 |\n"
+               "|---|---|---|---:|---:|---:|---:|\n";
         for (const auto& key : keys) {
             const auto& m = byKey.at(key);
             const Result* small = m.begin()->second;
             const Result* large = m.rbegin()->second;
-            out << "| " << key.first << " | " << key.second << " | ";
+            out << "| " << key.first << " | " << key.second << " | " << small->info->member << " / "
+                << large->info->member << " | ";
             if (small->failed || large->failed) {
                 out << "error: " << (small->failed ? small->error : large->error) << " | | | |\n";
                 continue;

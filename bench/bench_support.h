@@ -45,6 +45,7 @@ struct RowInfo {
     std::string className;
     std::size_t bytes = 0;  // of the element block
     std::size_t n = 0;      // elements
+    std::string member;     // the loop member that ran it (full scans, loops)
 };
 
 void describeRow(const std::string& benchmarkName, const RowInfo& info);

@@ -159,21 +159,21 @@ void allocNoticeStrings(benchmark::State& state) {
 void registerCallBenchmarks() {
     for (const CallCase& c : kCallCases) {
         const std::string n = std::string("call/") + c.key;
-        describeRow(n, RowInfo{RowKind::PerCall, c.what, "double", 8, 1});
+        describeRow(n, RowInfo{RowKind::PerCall, c.what, "double", 8, 1, ""});
         auto* b = benchmark::RegisterBenchmark(n.c_str(), runCall, &c)->UseRealTime();
         if (smokeRun()) b->Iterations(10);
     }
     for (const CallCase& c : kCallCases) {
         if (c.attributes.empty()) continue;
         const std::string n = std::string("alloc/") + c.key;
-        describeRow(n, RowInfo{RowKind::Alloc, std::string("passing call: ") + c.what, "double", 8, 1});
+        describeRow(n, RowInfo{RowKind::Alloc, std::string("passing call: ") + c.what, "double", 8, 1, ""});
         benchmark::RegisterBenchmark(n.c_str(), allocCall, &c)->Iterations(smokeRun() ? 2 : 100);
     }
     describeRow("alloc/element-checks",
-                RowInfo{RowKind::Alloc, "20 passing element checks, 1000 elements, notice on", "", 0, 1000});
+                RowInfo{RowKind::Alloc, "20 passing element checks, 1000 elements, notice on", "", 0, 1000, ""});
     benchmark::RegisterBenchmark("alloc/element-checks", allocElementChecks)->Iterations(smokeRun() ? 1 : 5);
     describeRow("alloc/notice-strings",
-                RowInfo{RowKind::Alloc, "\"ARGVET\", \"PARAMAUDIT\" and the notice object", "", 0, 0});
+                RowInfo{RowKind::Alloc, "\"ARGVET\", \"PARAMAUDIT\" and the notice object", "", 0, 0, ""});
     benchmark::RegisterBenchmark("alloc/notice-strings", allocNoticeStrings)->Iterations(smokeRun() ? 2 : 100);
 }
 

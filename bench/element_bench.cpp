@@ -183,6 +183,7 @@ ReadForm fastestRead(const void* block, std::size_t bytes) {
     ReadForm best = kReadForms[0].read;
     double bestSeconds = 1e30;
     for (const NamedReadForm& form : kReadForms) {
+        if (!runs(form)) continue;
         double s = 1e30;
         for (int r = 0; r < rounds; ++r)
             s = std::min(s, secondsOf([&] { benchmark::DoNotOptimize(form.read(block, bytes)); }));
@@ -226,40 +227,57 @@ template <class T> T parityFlag(bool odd) {
     else return odd ? T{1} : T{0};
 }
 
-// The loop member that the check runs for elements of type T.
-template <class T> bool oddLoop(const T* b, std::size_t n) { return allOfParity(b, n, parityFlag<T>(true)); }
-template <class T> bool evenLoop(const T* b, std::size_t n) { return allOfParity(b, n, parityFlag<T>(false)); }
+using element_loops::Member;
 
-// The loop member that the check runs for elements of type T, picked
-// before the timing starts.
-template <class T> bool (*loopFor(PeerCheck check))(const T*, std::size_t) {
+// The element loop of the check for elements of type T, in member m.
+template <class T> bool runLoopIn(PeerCheck check, Member m, const T* b, std::size_t n) {
     if constexpr (element_loops::kIsFloating<T>) {
-        if (check == PeerCheck::Integer) return allIntegerValued<T>;
-        if (check == PeerCheck::Finite) return allFinite<T>;
-        if (check == PeerCheck::NonNaN) return noneNaN<T>;
+        if (check == PeerCheck::Integer) return allIntegerValued(m, b, n);
+        if (check == PeerCheck::Finite) return allFinite(m, b, n);
+        if (check == PeerCheck::NonNaN) return noneNaN(m, b, n);
     }
     if constexpr (element_loops::kIsFloating<T> || (element_loops::kIsInteger<T> && std::is_signed_v<T>))
-        if (check == PeerCheck::Nonnegative) return allNonnegative<T>;
-    if (check == PeerCheck::Positive) return allPositive<T>;
-    if (check == PeerCheck::Nonzero) return anyNonzero<T>;
-    if (check == PeerCheck::Even) return evenLoop<T>;
-    if (check == PeerCheck::Odd) return oddLoop<T>;
-    return nullptr;
+        if (check == PeerCheck::Nonnegative) return allNonnegative(m, b, n);
+    if (check == PeerCheck::Positive) return allPositive(m, b, n);
+    if (check == PeerCheck::Nonzero) return anyNonzero(m, b, n);
+    if (check == PeerCheck::Even) return allOfParity(m, b, n, parityFlag<T>(false));
+    if (check == PeerCheck::Odd) return allOfParity(m, b, n, parityFlag<T>(true));
+    return false;
 }
 
-void runLoop(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n) {
+element_loops::Check loopCheck(PeerCheck c) {
+    switch (c) {
+        case PeerCheck::Integer: return element_loops::Check::Integer;
+        case PeerCheck::Finite: return element_loops::Check::Finite;
+        case PeerCheck::NonNaN: return element_loops::Check::NonNaN;
+        case PeerCheck::Nonnegative: return element_loops::Check::Nonnegative;
+        case PeerCheck::Positive: return element_loops::Check::Positive;
+        case PeerCheck::Nonzero: return element_loops::Check::Nonzero;
+        case PeerCheck::Even: return element_loops::Check::Even;
+        default: return element_loops::Check::Odd;
+    }
+}
+
+// The member the plug-in runs the check in on this block (the plug-in and
+// this program ask the same processor the same question).
+const char* chosenMember(const CheckInfo& check, hxClassID id, std::size_t n) {
+    const bool floating = id == hxDOUBLE_CLASS || id == hxSINGLE_CLASS;
+    return element_loops::memberName(element_loops::memberFor(loopCheck(check.id), floating, n * elementSize(id)));
+}
+
+void runLoop(benchmark::State& state, const ClassInfo* cls, const CheckInfo* check, std::size_t n, Member m) {
     Slot& s = slotFor(cls->id, n);
     fill(s, *check, Pattern::Pass);
     auto measure = [&](auto tag) {
         using T = typename decltype(tag)::type;
         const T* block = static_cast<const T*>(s.array->realData());
-        bool (*const loop)(const T*, std::size_t) = loopFor<T>(check->id);
-        if (loop == nullptr || !loop(block, n)) {
+        auto loop = [&] { return runLoopIn(check->id, m, block, n); };
+        if (!loop()) {
             state.SkipWithError("the loop failed a passing array");
             return;
         }
         measureScan(state, s, [&] {
-            bool r = loop(block, n);
+            bool r = loop();
             benchmark::DoNotOptimize(r);
         });
     };
@@ -364,7 +382,7 @@ void registerElementBenchmarks() {
     auto early = [](const ClassInfo& cls, const CheckInfo& check, std::size_t n) {
         const std::size_t bytes = n * elementSize(cls.id);
         const std::string e = name("early", check.attribute, cls.name, bytes);
-        describeRow(e, RowInfo{RowKind::EarlyExit, check.attribute, cls.name, bytes, n});
+        describeRow(e, RowInfo{RowKind::EarlyExit, check.attribute, cls.name, bytes, n, chosenMember(check, cls.id, n)});
         auto* b = benchmark::RegisterBenchmark(e.c_str(), runCheck, &cls, &check, n, Pattern::Decide)->UseRealTime();
         if (smokeRun()) b->Iterations(10);
         else b->MinTime(0.2);
@@ -374,8 +392,9 @@ void registerElementBenchmarks() {
         for (const ClassInfo& cls : kClasses) {
             const std::size_t n = bytes / elementSize(cls.id);
             for (const NamedReadForm& form : kReadForms) {
+                if (!runs(form)) continue;
                 const std::string ref = name("reference", form.name, cls.name, bytes);
-                describeRow(ref, RowInfo{RowKind::Reference, form.name, cls.name, bytes, n});
+                describeRow(ref, RowInfo{RowKind::Reference, form.name, cls.name, bytes, n, ""});
                 auto* r = benchmark::RegisterBenchmark(ref.c_str(), runReference, &cls, n, &form)->UseRealTime();
                 if (smokeRun()) r->Iterations(2);
                 else r->MinTime(big ? 0.3 : 0.05);
@@ -383,23 +402,30 @@ void registerElementBenchmarks() {
             for (const CheckInfo& check : kChecks) {
                 if ((check.loops & loopKind(cls.id)) == 0) continue;
                 const std::string full = name("scan", check.attribute, cls.name, bytes);
-                describeRow(full, RowInfo{RowKind::FullScan, check.attribute, cls.name, bytes, n});
+                describeRow(full, RowInfo{RowKind::FullScan, check.attribute, cls.name, bytes, n,
+                                          chosenMember(check, cls.id, n)});
                 benchmark::RegisterBenchmark(full.c_str(), runCheck, &cls, &check, n, Pattern::Pass)
                     ->UseManualTime()
                     ->Iterations(scanIterations(bytes));
 #ifdef ARGVET_EIGEN_PEER
                 const std::string peer = name("peer", check.attribute, cls.name, bytes);
-                describeRow(peer, RowInfo{RowKind::Peer, check.attribute, cls.name, bytes, n});
+                describeRow(peer, RowInfo{RowKind::Peer, check.attribute, cls.name, bytes, n, ""});
                 benchmark::RegisterBenchmark(peer.c_str(), runPeer, &cls, &check, n)
                     ->UseManualTime()
                     ->Iterations(scanIterations(bytes));
 #endif
                 // Decided at index 0 on the same big array, right after.
                 if (big) early(cls, check, n);
-                if (bytes == kScanBytes[0]) {
-                    const std::string loop = name("loop", check.attribute, cls.name, bytes);
-                    describeRow(loop, RowInfo{RowKind::LoopOnly, check.attribute, cls.name, bytes, n});
-                    benchmark::RegisterBenchmark(loop.c_str(), runLoop, &cls, &check, n)
+                // The loop alone in each member this processor runs: what
+                // decides which member a check takes at a size.
+                for (Member m : element_loops::kMembers) {
+                    if (!element_loops::canRun(m) || (m == Member::Baseline && element_loops::kWidestMember != m))
+                        continue;
+                    const std::string loop =
+                        name("loop", check.attribute, cls.name, bytes) + "/" + element_loops::memberName(m);
+                    describeRow(loop, RowInfo{RowKind::LoopOnly, check.attribute, cls.name, bytes, n,
+                                              element_loops::memberName(m)});
+                    benchmark::RegisterBenchmark(loop.c_str(), runLoop, &cls, &check, n, m)
                         ->UseManualTime()
                         ->Iterations(scanIterations(bytes));
                 }

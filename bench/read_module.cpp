@@ -8,14 +8,15 @@
 
 #include "reference.h"
 
-// The best time, in seconds, of rounds reads of the block in each form.
+// The best time, in seconds, of rounds reads of the block in each form
+// this processor runs.
 extern "C" __attribute__((visibility("default"))) double argvetBenchReadSeconds(const void* block,
                                                                                  std::size_t bytes, int rounds) {
     using Clock = std::chrono::steady_clock;
     double best = 1e30;
     volatile std::uint64_t sink = 0;
     for (const bench::NamedReadForm& form : bench::kReadForms)
-        for (int r = 0; r < rounds; ++r) {
+        for (int r = 0; r < rounds && bench::runs(form); ++r) {
             const auto t0 = Clock::now();
             sink = sink | form.read(block, bytes);
             best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());

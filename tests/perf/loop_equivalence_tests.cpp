@@ -150,7 +150,9 @@ private:
     std::size_t n_;
 };
 
-// ---- The families, each as a pair of the fast and the plain loop ---------
+// ---- The families, each as a pair of a member's loop and the plain one ----
+
+using element_loops::Member;
 
 template <class T> struct Family {
     const char* name;
@@ -158,25 +160,47 @@ template <class T> struct Family {
     bool (*slow)(const T*, std::size_t);
 };
 
-template <class T> bool oddFast(const T* b, std::size_t n) { return allOfParity(b, n, T{1}); }
-template <class T> bool evenFast(const T* b, std::size_t n) { return allOfParity(b, n, T{0}); }
 template <class T> bool oddPlain(const T* b, std::size_t n) { return plain::allOfParity(b, n, T{1}); }
 template <class T> bool evenPlain(const T* b, std::size_t n) { return plain::allOfParity(b, n, T{0}); }
 
-template <class T> std::vector<Family<T>> families() {
+// The families as member M runs them.
+template <class T, Member M> std::vector<Family<T>> families() {
+    using B = const T*;
     std::vector<Family<T>> f;
     if constexpr (std::is_floating_point_v<T>) {
-        f.push_back({"allIntegerValued", allIntegerValued<T>, plain::allIntegerValued<T>});
-        f.push_back({"allFinite", allFinite<T>, plain::allFinite<T>});
-        f.push_back({"noneNaN", noneNaN<T>, plain::noneNaN<T>});
+        f.push_back({"allIntegerValued", [](B b, std::size_t n) { return allIntegerValued(M, b, n); },
+                     plain::allIntegerValued<T>});
+        f.push_back({"allFinite", [](B b, std::size_t n) { return allFinite(M, b, n); }, plain::allFinite<T>});
+        f.push_back({"noneNaN", [](B b, std::size_t n) { return noneNaN(M, b, n); }, plain::noneNaN<T>});
     }
     if constexpr (std::is_floating_point_v<T> || (std::is_integral_v<T> && std::is_signed_v<T>))
-        f.push_back({"allNonnegative", allNonnegative<T>, plain::allNonnegative<T>});
-    f.push_back({"allPositive", allPositive<T>, plain::allPositive<T>});
-    f.push_back({"anyNonzero", anyNonzero<T>, plain::anyNonzero<T>});
-    f.push_back({"allOfParity odd", oddFast<T>, oddPlain<T>});
-    f.push_back({"allOfParity even", evenFast<T>, evenPlain<T>});
+        f.push_back({"allNonnegative", [](B b, std::size_t n) { return allNonnegative(M, b, n); },
+                     plain::allNonnegative<T>});
+    f.push_back({"allPositive", [](B b, std::size_t n) { return allPositive(M, b, n); }, plain::allPositive<T>});
+    f.push_back({"anyNonzero", [](B b, std::size_t n) { return anyNonzero(M, b, n); }, plain::anyNonzero<T>});
+    f.push_back({"allOfParity odd", [](B b, std::size_t n) { return allOfParity(M, b, n, T{1}); }, oddPlain<T>});
+    f.push_back({"allOfParity even", [](B b, std::size_t n) { return allOfParity(M, b, n, T{0}); }, evenPlain<T>});
     return f;
+}
+
+template <class T> const char* typeName() {
+    if constexpr (std::is_same_v<T, double>) return "double";
+    else if constexpr (std::is_same_v<T, float>) return "single";
+    else if constexpr (std::is_same_v<T, std::byte>) return "logical";
+    else if constexpr (std::is_signed_v<T>) return sizeof(T) == 1 ? "int8" : sizeof(T) == 2 ? "int16" : sizeof(T) == 4 ? "int32" : "int64";
+    else return sizeof(T) == 1 ? "uint8" : sizeof(T) == 2 ? "uint16" : sizeof(T) == 4 ? "uint32" : "uint64";
+}
+
+// The bytes of one chunk of member m's loops.
+constexpr std::size_t chunkBytes(Member m) {
+    return m == Member::X86_64_V4 ? element_loops::kChunkBytesOf<element_loops::kWideVectorBytes>
+                                  : element_loops::kChunkBytesOf<element_loops::kVectorBytes>;
+}
+
+// How far ahead member m's loops ask for memory.
+constexpr std::size_t prefetchBytes(Member m) {
+    return m == Member::X86_64_V4 ? element_loops::kPrefetchBytesOf<element_loops::kWideVectorBytes>
+                                  : element_loops::kPrefetchBytesOf<element_loops::kVectorBytes>;
 }
 
 template <class T> std::string show(T v) {
@@ -191,16 +215,46 @@ template <class T> std::string show(T v) {
     }
 }
 
-template <class T> class LoopEquivalence : public ::testing::Test {};
-using ElementTypes = ::testing::Types<double, float, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
-                                      std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, std::byte>;
-// The empty third argument (the default names) keeps clang -Wpedantic quiet.
-TYPED_TEST_SUITE(LoopEquivalence, ElementTypes, );
+// Every element type in every member. A member this processor cannot run
+// is skipped, and says so.
+template <class T, Member M> struct InMember {
+    using Type = T;
+    static constexpr Member kMember = M;
+};
+
+template <class C> class LoopEquivalence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!element_loops::canRun(C::kMember))
+            GTEST_SKIP() << "this processor does not run the " << element_loops::memberName(C::kMember)
+                         << " member";
+    }
+};
+
+#define ARGVET_IN_EVERY_MEMBER(T) \
+    InMember<T, Member::Baseline>, InMember<T, Member::X86_64_V3>, InMember<T, Member::X86_64_V4>
+using Cases = ::testing::Types<ARGVET_IN_EVERY_MEMBER(double), ARGVET_IN_EVERY_MEMBER(float),
+                               ARGVET_IN_EVERY_MEMBER(std::int8_t), ARGVET_IN_EVERY_MEMBER(std::uint8_t),
+                               ARGVET_IN_EVERY_MEMBER(std::int16_t), ARGVET_IN_EVERY_MEMBER(std::uint16_t),
+                               ARGVET_IN_EVERY_MEMBER(std::int32_t), ARGVET_IN_EVERY_MEMBER(std::uint32_t),
+                               ARGVET_IN_EVERY_MEMBER(std::int64_t), ARGVET_IN_EVERY_MEMBER(std::uint64_t),
+                               ARGVET_IN_EVERY_MEMBER(std::byte)>;
+#undef ARGVET_IN_EVERY_MEMBER
+
+struct CaseNames {
+    template <class C> static std::string GetName(int) {
+        std::string name = std::string(typeName<typename C::Type>()) + "_" + element_loops::memberName(C::kMember);
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return name;
+    }
+};
+TYPED_TEST_SUITE(LoopEquivalence, Cases, CaseNames);
 
 TYPED_TEST(LoopEquivalence, NullBlockAndNoElements) {
-    using T = TypeParam;
+    using T = typename TypeParam::Type;
     const T one[1] = {T{1}};
-    for (const Family<T>& f : families<T>()) {
+    for (const Family<T>& f : families<T, TypeParam::kMember>()) {
         EXPECT_EQ(f.fast(nullptr, 0), f.slow(nullptr, 0)) << f.name;
         EXPECT_EQ(f.fast(nullptr, 100), f.slow(nullptr, 100)) << f.name;
         EXPECT_EQ(f.fast(one, 0), f.slow(one, 0)) << f.name;
@@ -209,8 +263,8 @@ TYPED_TEST(LoopEquivalence, NullBlockAndNoElements) {
 
 // Each notable value alone decides the same way.
 TYPED_TEST(LoopEquivalence, SingleElements) {
-    using T = TypeParam;
-    for (const Family<T>& f : families<T>())
+    using T = typename TypeParam::Type;
+    for (const Family<T>& f : families<T, TypeParam::kMember>())
         for (T v : notableValues<T>()) {
             const Block<T> b({v}, 0);
             EXPECT_EQ(f.fast(b.data(), 1), f.slow(b.data(), 1)) << f.name << " on " << show(v);
@@ -223,11 +277,11 @@ TYPED_TEST(LoopEquivalence, SingleElements) {
 // past the read-ahead distance, so the first chunk is tested while the loop
 // prefetches and the last ones once it has stopped.
 TYPED_TEST(LoopEquivalence, DecidingElementAtEachPosition) {
-    using T = TypeParam;
-    constexpr std::size_t chunk = element_loops::kChunkBytes / sizeof(T);
-    constexpr std::size_t ahead = element_loops::kPrefetchBytes / sizeof(T);
+    using T = typename TypeParam::Type;
+    constexpr std::size_t chunk = chunkBytes(TypeParam::kMember) / sizeof(T);
+    constexpr std::size_t ahead = prefetchBytes(TypeParam::kMember) / sizeof(T);
     const std::vector<T> values = notableValues<T>();
-    for (const Family<T>& f : families<T>()) {
+    for (const Family<T>& f : families<T, TypeParam::kMember>()) {
         // An element does not decide when a block of it alone gives the
         // answer of no elements at all.
         const bool empty = f.slow(values.data(), 0);
@@ -268,10 +322,10 @@ TYPED_TEST(LoopEquivalence, DecidingElementAtEachPosition) {
 // Random arrays of random lengths: mostly notable values, some random bits,
 // and runs of one value so that whole passes happen too.
 TYPED_TEST(LoopEquivalence, RandomArrays) {
-    using T = TypeParam;
+    using T = typename TypeParam::Type;
     const std::vector<T> values = notableValues<T>();
     std::mt19937_64 rng(20261222);
-    for (const Family<T>& f : families<T>()) {
+    for (const Family<T>& f : families<T, TypeParam::kMember>()) {
         for (int round = 0; round < 3000; ++round) {
             const std::size_t n = rng() % 300;
             const T run = values[rng() % values.size()];
@@ -293,7 +347,7 @@ TYPED_TEST(LoopEquivalence, RandomArrays) {
 
 // Signed positive takes another pass on blocks beyond the caches: one such
 // block, passing, then with a deciding element at each end, inside and in
-// the tail.
+// the tail, in every member this processor runs.
 template <class T> class BeyondTheCaches : public ::testing::Test {};
 using SignedTypes = ::testing::Types<std::int8_t, std::int16_t, std::int32_t, std::int64_t>;
 TYPED_TEST_SUITE(BeyondTheCaches, SignedTypes, );
@@ -303,12 +357,33 @@ TYPED_TEST(BeyondTheCaches, Positive) {
     constexpr std::size_t chunk = element_loops::kChunkBytes / sizeof(T);
     const std::size_t n = element_loops::kBeyondCachesBytes / sizeof(T) + chunk + 7;
     Block<T> b(std::vector<T>(n, T{1}), 1);
-    ASSERT_TRUE(allPositive(b.data(), n));
     ASSERT_TRUE(plain::allPositive(b.data(), n));
-    for (std::size_t p : {std::size_t{0}, n / 2 + 3, n - chunk - 3, n - 1})
-        for (T d : {T{0}, T{-1}, std::numeric_limits<T>::min()}) {
-            b[p] = d;
-            EXPECT_FALSE(allPositive(b.data(), n)) << show(d) << " at " << p;
-            b[p] = T{1};
+    using element_loops::FarPositive;
+    for (Member m : element_loops::kMembers) {
+        if (!element_loops::canRun(m)) continue;  // LoopEquivalence reports it skipped
+        for (FarPositive far : {FarPositive::Compare, FarPositive::Join}) {
+            const std::string in = std::string(element_loops::memberName(m)) +
+                                   (far == FarPositive::Compare ? ", compare" : ", join");
+            ASSERT_TRUE(allPositive(m, b.data(), n, far)) << in;
+            for (std::size_t p : {std::size_t{0}, n / 2 + 3, n - chunk - 3, n - 1})
+                for (T d : {T{0}, T{-1}, std::numeric_limits<T>::min()}) {
+                    b[p] = d;
+                    EXPECT_FALSE(allPositive(m, b.data(), n, far)) << in << ": " << show(d) << " at " << p;
+                    b[p] = T{1};
+                }
+        }
+    }
+}
+
+// The member a check is given to is one this processor runs, at any size.
+TEST(MemberChoice, RunsOnThisProcessor) {
+    using element_loops::Check;
+    for (Check c : {Check::Integer, Check::Finite, Check::NonNaN, Check::Nonnegative, Check::Positive,
+                    Check::Nonzero, Check::Even, Check::Odd})
+        for (std::size_t bytes : {std::size_t{0}, std::size_t{1} << 15, std::size_t{1} << 22, std::size_t{800000000}}) {
+            for (bool floating : {false, true}) {
+                const Member m = element_loops::memberFor(c, floating, bytes);
+                EXPECT_TRUE(element_loops::canRun(m)) << element_loops::memberName(m) << " at " << bytes;
+            }
         }
 }
