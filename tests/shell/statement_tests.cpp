@@ -46,10 +46,10 @@ TEST(Statements, SeparatorsCommentsAndContinuations) {
 }
 
 TEST(Statements, ASyntaxErrorRefusesTheWholeLine) {
-    auto r = run({"x = 1; argvet(x); y = [1 2", "x"});
+    auto r = run({"x = 1; argvet(x); y = [1 2", "z = x"});
     ASSERT_EQ(kinds(r), "RR");
     EXPECT_EQ(r[0].text, "column 23: unclosed '['");
-    EXPECT_EQ(r[1].text, "column 1: `x` is neither a variable nor a function hxhost knows");
+    EXPECT_EQ(r[1].text, "column 5: `x` is neither a variable nor a function hxhost knows");
     // On a continued line the refusal names the line it points at.
     r = run({"x = [1 ...", "  2 $]"});
     ASSERT_EQ(kinds(r), "R");

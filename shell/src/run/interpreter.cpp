@@ -148,7 +148,17 @@ std::size_t Interpreter::beginFile(const std::string& path, const std::vector<st
     std::size_t start = lines.size();
     bool open = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const GroupScanner::Verdict v = scanner.feed(lines[i], i + 1);
+        GroupScanner::Verdict v;
+        try {
+            v = scanner.feed(lines[i], i + 1);
+        } catch (const Refusal&) {
+            // Reported when the group runs; the line may start the next.
+            const bool again = scanner.lineLeft();
+            scanner = GroupScanner();
+            open = false;
+            if (!again) continue;
+            v = scanner.feed(lines[i], i + 1);
+        }
         if (v == GroupScanner::Verdict::Skipped) continue;
         if (!open && scanner.functionGroup()) {
             start = i;
@@ -199,9 +209,11 @@ bool Interpreter::feedLine(std::string_view line, std::size_t lineNumber, const 
         // The scanner's lexer met what the parser would refuse: the group
         // ends here, refused.
         const std::size_t first = state_->pending.empty() ? lineNumber : state_->scanner.lineNumbers().front();
+        const bool again = state_->scanner.lineLeft();
         state_->pending.clear();
         state_->scanner = GroupScanner();
-        return sink(refusedEvent(first, r));
+        if (!sink(refusedEvent(first, r))) return false;
+        return !again || feedLine(line, lineNumber, sink);
     }
     if (v == GroupScanner::Verdict::Skipped) return true;
     state_->pending.emplace_back(line);
