@@ -120,6 +120,17 @@ TEST(Statements, AContinuationWaitsForItsLine) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], Event::Kind::Refused);
     EXPECT_FALSE(interpreter.continuing());
+    // So does a bracket open across lines, and at the end it is refused.
+    interpreter.feedLine("A = [1 2", 4, sink);
+    EXPECT_TRUE(interpreter.continuing());
+    interpreter.feedLine("3 4]", 5, sink);
+    EXPECT_FALSE(interpreter.continuing());
+    interpreter.feedLine("B = {1", 6, sink);
+    EXPECT_TRUE(interpreter.continuing());
+    EXPECT_TRUE(interpreter.finish(sink));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2], Event::Kind::Show);
+    EXPECT_EQ(seen[3], Event::Kind::Refused);
 }
 
 TEST(Statements, ValuesShowAsTheHostShowsThem) {
