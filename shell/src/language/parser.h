@@ -60,6 +60,9 @@ public:
     // when no group is open. After Complete the next line starts a group.
     Verdict feed(std::string_view line, std::size_t lineNumber);
 
+    // feed would skip the line: a '#' line, one of a block comment, or a
+    // blank or '%' line with no group open.
+    bool skips(std::string_view line) const;
     // True while a group is open (has lines, and needs more).
     bool open() const { return !numbers_.empty() && !complete_; }
     // The group's last line ended in "...".

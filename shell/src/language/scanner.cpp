@@ -27,17 +27,19 @@ void GroupScanner::reset() {
     lineLeft_ = false;
 }
 
+bool GroupScanner::skips(std::string_view line) const {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '#') return true;
+    if (comments_ > 0 || isBlockCommentLine(line, "%{")) return true;
+    return !open() && (first == std::string_view::npos || line[first] == '%');
+}
+
 GroupScanner::Verdict GroupScanner::feed(std::string_view line, std::size_t lineNumber) {
     if (complete_) reset();
     lineLeft_ = false;
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && line[first] == '#') return Verdict::Skipped;
-    if (isBlockCommentLine(line, "%{")) {
-        ++comments_;
-        return Verdict::Skipped;
-    }
-    if (comments_ > 0) {
-        if (isBlockCommentLine(line, "%}")) --comments_;
+    if (skips(line)) {
+        if (isBlockCommentLine(line, "%{")) ++comments_;
+        else if (comments_ > 0 && isBlockCommentLine(line, "%}")) --comments_;
         return Verdict::Skipped;
     }
     if (state_.rows && startsStatement(line)) {
@@ -50,7 +52,6 @@ GroupScanner::Verdict GroupScanner::feed(std::string_view line, std::size_t line
         const std::size_t inner = state_.lexer.open.size() - 1;
         refuse(state_.lexer.openAt[inner], std::string("unclosed '") + state_.lexer.open[inner] + "'");
     }
-    if (numbers_.empty() && (first == std::string_view::npos || line[first] == '%')) return Verdict::Skipped;
     bool firstToken = numbers_.empty();
     numbers_.push_back(lineNumber);
 

@@ -222,6 +222,7 @@ bool Interpreter::feedLine(std::string_view line, std::size_t lineNumber, const 
 }
 
 bool Interpreter::continuing() const { return state_->scanner.open(); }
+bool Interpreter::skips(std::string_view line) const { return state_->scanner.skips(line); }
 
 bool Interpreter::finish(const EventSink& sink) {
     if (!state_->scanner.open()) return true;
