@@ -60,6 +60,7 @@ TEST(BlockParser, ScannerEndsGroupsWhereTheirBlocksEnd) {
         {"x = {1, f(2)\n  [3\n  4]}", "MMC"},
         {"if x\n  y = [1 2\nend", "MMC"},  // inside a block, a keyword's line still counts for it
         {"if x\n  y = [1 2\n  z = 3\nend", "MMMC"},
+        {"c = {'abc, 1\n2", "C"},  // a line refused anyway ends its group
         // Block comments, nested; elsewhere "%{" is a comment.
         {"%{\nif x\n%}\nx = 1", "SSSC"},
         {"  %{  \n%{\n%}\nfor\n\t%}\nx = 1", "SSSSSC"},

@@ -316,6 +316,8 @@ TEST(Parser, ALambdaSourceReadsBackAlone) {
         {"c = {@(x) x -1}"},  // two elements in braces: the lambda ends at x
         {"f = @(a) a(end, :) % a comment"},
         {"f = @(s) [s.a, ...", "   s.b]"},
+        {"f = @(s) [s.a % rows over lines", "   s.b", "]"},
+        {"c = {@(x) {x", "  }, @(y) [y 1", "  2 y]}"},
         {"f = @() {'it''s', \"q\"}"},
         {"f = @(x) @(y) x(y)"},
     };

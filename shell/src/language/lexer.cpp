@@ -169,6 +169,7 @@ void Lexer::advance() {
 
 void Lexer::fault(Pos pos, std::string reason) const {
     if (!lenient_) refuse(pos, std::move(reason));
+    faulted_ = true;
 }
 
 Pos Lexer::here() const {

@@ -77,6 +77,9 @@ public:
     // The innermost bracket open is '[' or '{', where a line break
     // separates rows.
     bool inBrackets() const { return !open_.empty() && open_.back() != '(' && open_.back() != 'a'; }
+    // A lenient lexer met what the parser refuses (a bad number, an
+    // unclosed text).
+    bool faulted() const { return faulted_; }
 
     // Command syntax: current is a name in the table of commands, directly
     // after it come a blank and a letter, and no lookahead has been taken.
@@ -127,6 +130,7 @@ private:
     bool valueBefore_ = false;  // the last token handed out ends a value
     bool continues_ = false;
     bool lenient_ = false;
+    mutable bool faulted_ = false;
     bool lambdaNext_ = false;     // the last token was '@': a '(' now opens parameters
     std::size_t recording_ = 0;   // marks open
     std::string record_;

@@ -90,8 +90,9 @@ GroupScanner::Verdict GroupScanner::feed(std::string_view line, std::size_t line
         lex.advance();
     }
     state_.continued = lex.continues();
-    // A '[' or '{' open at the line's end: its rows go on below.
-    state_.rows = !state_.continued && lex.inBrackets();
+    // A '[' or '{' open at the line's end: its rows go on below, unless
+    // the line is refused anyway (an unclosed text most likely opened it).
+    state_.rows = !state_.continued && lex.inBrackets() && !lex.faulted();
     if (state_.continued || state_.rows) {
         state_.lexer = lex.state();
         state_.statementStart = start;
