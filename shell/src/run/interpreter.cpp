@@ -208,12 +208,16 @@ bool Interpreter::feedLine(std::string_view line, std::size_t lineNumber, const 
     } catch (const Refusal& r) {
         // The scanner's lexer met what the parser would refuse: the group
         // ends here, refused.
+        if (state_->scanner.lineLeft()) {
+            // A bracket left open: the parser gives the group's first
+            // fault, and this line starts the next group.
+            if (!state_->runPending(sink)) return false;
+            return feedLine(line, lineNumber, sink);
+        }
         const std::size_t first = state_->pending.empty() ? lineNumber : state_->scanner.lineNumbers().front();
-        const bool again = state_->scanner.lineLeft();
         state_->pending.clear();
         state_->scanner = GroupScanner();
-        if (!sink(refusedEvent(first, r))) return false;
-        return !again || feedLine(line, lineNumber, sink);
+        return sink(refusedEvent(first, r));
     }
     if (v == GroupScanner::Verdict::Skipped) return true;
     state_->pending.emplace_back(line);
