@@ -125,7 +125,22 @@ void scanAndParse(const std::string& data, const std::vector<std::string>& lines
         group.clear();
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const hxshell::GroupScanner::Verdict v = scanner.feed(lines[i], i + 1);
+        hxshell::GroupScanner::Verdict v;
+        try {
+            v = scanner.feed(lines[i], i + 1);
+        } catch (const hxshell::Refusal& left) {
+            // A bracket left open before a line that starts a statement: the
+            // parser refuses the group, and the line starts the next group.
+            if (!scanner.lineLeft()) broken(data, "the scanner refused a line it kept: " + left.reason);
+            try {
+                hxshell::parseLines(group, scanner.lineNumbers(), kMaxElements);
+                broken(data, "the parser read a group the scanner refused: " + left.reason);
+            } catch (const hxshell::Refusal&) {
+                parse();  // which checks the refusal as the shell reports it
+            }
+            scanner = hxshell::GroupScanner();
+            v = scanner.feed(lines[i], i + 1);
+        }
         if (v == hxshell::GroupScanner::Verdict::Skipped) continue;
         group.push_back(lines[i]);
         if (v == hxshell::GroupScanner::Verdict::Complete) parse();

@@ -53,6 +53,21 @@ TEST(BlockParser, ScannerEndsGroupsWhereTheirBlocksEnd) {
         {"while true\n  x = c{end}(end);\nend", "MMC"},
         {"s.end = 1", "C"},               // a field, not a block's end
         {"if x\n  y = (end\nend", "MMC"},  // an unclosed '(' ends its line
+        // '[' and '{' go on over lines, each a row.
+        {"c = {\n  'a', 1  % first\n  'b', 2\n};", "MMMC"},
+        {"A = [1 2\n  3 4]", "MC"},
+        {"A = [1 2\n\n  # skipped\n  % a comment\n  3 4]", "MMSMC"},
+        {"x = {1, f(2)\n  [3\n  4]}", "MMC"},
+        {"if x\n  y = [1 2\nend", "MMC"},  // inside a block, a keyword's line still counts for it
+        {"if x\n  y = [1 2\n  z = 3\nend", "MMMC"},
+        {"c = {'abc, 1\n2", "C"},  // a line refused anyway ends its group
+        // Block comments, nested; elsewhere "%{" is a comment.
+        {"%{\nif x\n%}\nx = 1", "SSSC"},
+        {"  %{  \n%{\n%}\nfor\n\t%}\nx = 1", "SSSSSC"},
+        {"for k = 1:2\n%{\nend\n%}\nend", "MSSSC"},
+        {"x = [1 ...\n%{\n]\n%}\n2]", "MSSSC"},
+        {"%{ x\nx = 1", "SC"},
+        {"%}\nx = 1", "SC"},
         {"if x\n  y = 'it''s end\nend", "MMC"},
         {"if x\n  y = 1x end\n", "MC"},   // a bad number does not hide the end
         {"if x\n'unclosed end", "MM"},  // an unclosed text, even first, runs to the line's end
@@ -81,6 +96,28 @@ TEST(BlockParser, ScannerEndsGroupsWhereTheirBlocksEnd) {
     EXPECT_FALSE(scanner.functionGroup());
     EXPECT_TRUE(scanner.continued());
     EXPECT_EQ(scanner.lineNumbers(), (std::vector<std::size_t>{3}));
+
+    // A bracket open at a line that can only start a statement is refused
+    // there, and that line is left for the next group.
+    for (const char* next : {"for k = 1:2", "end", "function f", "y = 3", "  y=[4"}) {
+        GroupScanner rows;
+        EXPECT_EQ(rows.feed("x = {1 [2", 1), GroupScanner::Verdict::More);
+        EXPECT_TRUE(rows.open());
+        EXPECT_FALSE(rows.continued());
+        try {
+            rows.feed(next, 2);
+            ADD_FAILURE() << next;
+        } catch (const hxshell::Refusal& r) {
+            EXPECT_EQ(r.pos.line, 1u) << next;
+            EXPECT_EQ(r.pos.column, 8u) << next;
+            EXPECT_EQ(r.reason, "unclosed '['") << next;
+            EXPECT_TRUE(rows.lineLeft()) << next;
+        }
+    }
+    GroupScanner rows;
+    EXPECT_EQ(rows.feed("x = [1", 1), GroupScanner::Verdict::More);
+    EXPECT_EQ(rows.feed("y == 2]", 2), GroupScanner::Verdict::Complete);  // a comparison is a value
+    EXPECT_FALSE(rows.lineLeft());
 }
 
 TEST(BlockParser, ReadsBlocks) {
@@ -131,6 +168,22 @@ TEST(BlockParser, ReadsFunctions) {
         {"function f\nend\nfunction g\nend", "(function [] = f() {} end) | (function [] = g() {} end)"},
         {"function f\n  for k = 1:2, if k, return, end, end", "(function [] = f() {(for k (: 1 2) {(if k {return})})})"},
         {"x = 1, function f, end", "x = 1 | (function [] = f() {} end)"},
+        // Brackets over lines: a line break is a row's end, except where
+        // no row ends (after '[', '{', ',' or ';', before the closing
+        // bracket, on blank and comment lines).
+        {"c = {\n  'a', 1  % first\n  'b', 2\n};", "c = {'a', 1; 'b', 2};"},
+        {"A = [1 2\n     3 4]", "A = [1, 2; 3, 4]"},
+        {"A = [\n  1 2\n\n  % a comment\n  3 4 % another\n]", "A = [1, 2; 3, 4]"},
+        {"A = [1,\n  2;\n  3 ...\n  4]", "A = [1, 2; 3, 4]"},
+        {"A = [1 -2\n  -3 4]'", "A = (' [1, -2; -3, 4])"},
+        {"f = {@(x) x + 1\n  @(y) y}", "f = {(@ \"@(x) x + 1\" x (+ x 1)); (@ \"@(y) y\" y y)}"},
+        {"for c = {1\n  2}\n  c\nend", "(for c {1; 2} {c})"},
+        // Block comments: skipped to the line that closes them, nested.
+        {"%{\nx = 1\n%}\ny = 2", "y = 2"},
+        {"x = 1\n  %{\n  %{\n  y\n  %}\n  z\n  %}\nw", "x = 1 | w"},
+        {"x = [1\n%{\n]\n%}\n2]", "x = [1; 2]"},
+        {"%{ a comment\ny", "y"},
+        {"x = 1\n%{\nz", "x = 1"},  // one left open comments out the rest
     };
     for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.tree) << c.text;
 }
@@ -186,6 +239,13 @@ TEST(BlockParser, RefusesWithLineColumnAndReason) {
         {"if x\n# skipped\n  y = [1 2\nend", "line 3 column 7: unclosed '['"},
         {"x = [1, ...\n# skipped\n  2, @]", "line 3 column 7: expected a function's name or '(' after '@', found ']'"},
         {"for k = 1:2\n  x = 1 +\nend", "line 2 column 10: expected a value, found the end of the line"},
+        // Inside brackets over lines, the fault's own line and column.
+        {"c = {'a', 1\n  'b' $}", "line 2 column 7: expected ',', ';' or '}', found '$'"},
+        {"A = [1 2\n  3 4", "line 1 column 5: unclosed '['"},
+        {"A = [1 2\nfor k = 1:2\nend", "line 1 column 5: unclosed '['"},
+        {"A = [1 +\n  2]", "line 1 column 9: expected a value, found the end of the line"},
+        {"A = [1 2\n  ;3]", "line 2 column 3: expected a value before ';'"},
+        {"A = f(1\n  2)", "line 1 column 6: unclosed '('"},  // parentheses still need ...
     };
     for (const auto& c : cases) EXPECT_EQ(syntax_print::read(c.text), c.refusal) << c.text;
 }
@@ -215,6 +275,17 @@ TEST(BlockParser, TheShellRefusesAGroupAtItsFault) {
     EXPECT_EQ(r[1].text, "column 6: expected a function's name or '(' after '@', found ']'");
     EXPECT_EQ(r[2].kind, hxshell::Event::Kind::Show);
     EXPECT_EQ(r[2].text, "z = 3\n");
+
+    // An unclosed bracket before a statement's line: that line still runs.
+    const auto rows = language_test::run({"x = [1 2", "% a comment", "for k = 1:2", "  k", "end", "y = {3", "z = 4"});
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].refusedLine, 1u);
+    EXPECT_EQ(rows[0].text, "column 5: unclosed '['");
+    EXPECT_EQ(rows[1].text, "k = 1\n");
+    EXPECT_EQ(rows[2].text, "k = 2\n");
+    EXPECT_EQ(rows[3].refusedLine, 6u);
+    EXPECT_EQ(rows[3].text, "column 5: unclosed '{'");
+    EXPECT_EQ(rows[4].text, "z = 4\n");
 }
 
 }  // namespace

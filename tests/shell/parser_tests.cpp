@@ -45,7 +45,7 @@ TEST(Parser, AcceptsTheLanguage) {
 TEST(Parser, ReadsWhatTheOneCallParserRefused) {
     for (const char* text : {"", "argvet", "argvet(1);;", "argvet([1-2])", "argvet([1 - 2])", "argvet(- 2)",
                              "argvet(+2)", "argvet([true])", "argvet(['a'])", "argvet([[1]])", "argvet({zeros (2)})",
-                             "x = 1, argvet(x)", "argvet(1); argvet(2)"})
+                             "x = 1, argvet(x)", "argvet(1); argvet(2)", "%{ argvet(", "  %}"})
         EXPECT_EQ(refusalOf(text), "accepted") << text;
 }
 
@@ -56,6 +56,8 @@ TEST(Parser, RefusesWithReasonAndColumn) {
     } cases[] = {
         {"foo(1)", "column 1: `foo` is neither a variable nor a function hxhost knows"},
         {"argvet(1", "column 7: unclosed '('"},
+        // A bracket's rows may go on below, but not past the input's end.
+        {"argvet({1, [2 % a comment", "column 12: unclosed '['"},
         {"argvet(1 2)", "column 10: expected ',' or ')', found '2'"},
         // Outside brackets a quote after a value transposes it.
         {"argvet(1 'a')", "column 11: expected ',' or ')', found 'a'"},
@@ -314,6 +316,8 @@ TEST(Parser, ALambdaSourceReadsBackAlone) {
         {"c = {@(x) x -1}"},  // two elements in braces: the lambda ends at x
         {"f = @(a) a(end, :) % a comment"},
         {"f = @(s) [s.a, ...", "   s.b]"},
+        {"f = @(s) [s.a % rows over lines", "   s.b", "]"},
+        {"c = {@(x) {x", "  }, @(y) [y 1", "  2 y]}"},
         {"f = @() {'it''s', \"q\"}"},
         {"f = @(x) @(y) x(y)"},
     };

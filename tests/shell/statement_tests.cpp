@@ -46,10 +46,10 @@ TEST(Statements, SeparatorsCommentsAndContinuations) {
 }
 
 TEST(Statements, ASyntaxErrorRefusesTheWholeLine) {
-    auto r = run({"x = 1; argvet(x); y = [1 2", "x"});
+    auto r = run({"x = 1; argvet(x); y = [1 2", "z = x"});
     ASSERT_EQ(kinds(r), "RR");
     EXPECT_EQ(r[0].text, "column 23: unclosed '['");
-    EXPECT_EQ(r[1].text, "column 1: `x` is neither a variable nor a function hxhost knows");
+    EXPECT_EQ(r[1].text, "column 5: `x` is neither a variable nor a function hxhost knows");
     // On a continued line the refusal names the line it points at.
     r = run({"x = [1 ...", "  2 $]"});
     ASSERT_EQ(kinds(r), "R");
@@ -120,6 +120,17 @@ TEST(Statements, AContinuationWaitsForItsLine) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], Event::Kind::Refused);
     EXPECT_FALSE(interpreter.continuing());
+    // So does a bracket open across lines, and at the end it is refused.
+    interpreter.feedLine("A = [1 2", 4, sink);
+    EXPECT_TRUE(interpreter.continuing());
+    interpreter.feedLine("3 4]", 5, sink);
+    EXPECT_FALSE(interpreter.continuing());
+    interpreter.feedLine("B = {1", 6, sink);
+    EXPECT_TRUE(interpreter.continuing());
+    EXPECT_TRUE(interpreter.finish(sink));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2], Event::Kind::Show);
+    EXPECT_EQ(seen[3], Event::Kind::Refused);
 }
 
 TEST(Statements, ValuesShowAsTheHostShowsThem) {

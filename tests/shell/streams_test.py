@@ -228,6 +228,12 @@ class Prompt(unittest.TestCase):
             os.write(fd, b"end\n")
             self.expect(fd, "20")
             self.expect(fd, ">> ")
+            # So does a bracket open across lines, for its rows.
+            os.write(fd, b"A = [1 2\n")
+            self.expect(fd, ".. ")
+            os.write(fd, b"     3 4]\n")
+            self.expect(fd, "3     4")
+            self.expect(fd, ">> ")
             self.assertEqual(self.call_and_leave(pid, fd), 0)
 
     def test_ctrl_c_stops_a_running_loop_and_keeps_the_workspace(self):

@@ -40,6 +40,7 @@ public:
     // refused.
     bool finish();
     bool continuing() const { return interpreter_.continuing(); }
+    bool skips(std::string_view line) const { return interpreter_.skips(line); }
     // Forgets a statement still waiting for its continuation, as if it had
     // never been typed: nothing is shown or counted.
     void drop() { interpreter_.finish([](const Event&) { return true; }); }

@@ -104,7 +104,7 @@ bool nextLine(Session& session, LineReader& reader, const std::string& name, std
 }
 
 bool runLine(Session& session, const std::string& line, std::size_t number) {
-    if (!isSkipped(line) && !session.echo((session.continuing() ? ".. " : ">> ") + line + "\n")) return false;
+    if (!isSkipped(line) && !session.skips(line) && !session.echo((session.continuing() ? ".. " : ">> ") + line + "\n")) return false;
     return session.feedLine(line, number);
 }
 

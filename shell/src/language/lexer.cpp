@@ -100,6 +100,23 @@ bool isKeyword(std::string_view name) {
     }
 }
 
+bool startsStatement(std::string_view line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || !isLetter(line[at])) return false;
+    const std::size_t start = at;
+    while (at < line.size() && isNameChar(line[at])) ++at;
+    if (isKeyword(line.substr(start, at - start))) return true;
+    while (at < line.size() && isBlank(line[at])) ++at;
+    return at < line.size() && line[at] == '=' && (at + 1 >= line.size() || line[at + 1] != '=');
+}
+
+bool isBlockCommentLine(std::string_view line, const char* marker) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    const std::size_t last = line.find_last_not_of(" \t");
+    return line.substr(first, last - first + 1) == marker;
+}
+
 bool isCommandName(std::string_view name) {
     for (const char* command : kCommands)
         if (name == command) return true;
@@ -125,6 +142,7 @@ Lexer::Lexer(const std::vector<std::string_view>& lines, const std::vector<std::
     : lines_(lines), numbers_(numbers), lenient_(lenient) {
     if (from != nullptr) {
         open_ = from->open;
+        openAt_ = from->openAt;
         valueBefore_ = from->valueBefore;
         blankBefore_ = true;  // the "..." before counts as a blank
     }
@@ -151,6 +169,7 @@ void Lexer::advance() {
 
 void Lexer::fault(Pos pos, std::string reason) const {
     if (!lenient_) refuse(pos, std::move(reason));
+    faulted_ = true;
 }
 
 Pos Lexer::here() const {
@@ -158,9 +177,23 @@ Pos Lexer::here() const {
     return Pos{static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(at_ + 1)};
 }
 
+// From "%{" alone on a line past the "%}" that closes it, nested ones
+// included; one left open comments out the rest of the text.
+void Lexer::skipBlockComment() {
+    if (at_ != 0 || line_ >= lines_.size() || !isBlockCommentLine(lines_[line_], "%{")) return;
+    std::size_t depth = 0;
+    for (; line_ < lines_.size(); ++line_) {
+        if (isBlockCommentLine(lines_[line_], "%{")) ++depth;
+        else if (isBlockCommentLine(lines_[line_], "%}") && --depth == 0) break;
+    }
+    if (line_ >= lines_.size()) line_ = lines_.size() - 1;
+    at_ = lines_[line_].size();
+}
+
 // Blanks, comments and continuations; a continuation counts as a blank.
 void Lexer::skipBlanks() {
     for (;;) {
+        skipBlockComment();
         while (!atLineEnd() && isBlank(peekChar())) ++at_, blankBefore_ = true;
         if (atLineEnd()) return;
         if (peekChar() == '%') {
@@ -179,9 +212,47 @@ void Lexer::skipBlanks() {
     }
 }
 
+// Inside [ ] and { } a line break separates rows, as ';' does: row tells
+// where, when a row ends there. None ends after '[', '{', ',' or ';', nor
+// before the closing bracket. A next line that can only start a statement
+// leaves the bracket unclosed, so a missing ']' does not swallow the
+// statements after it. False when the text ends inside the brackets.
+bool Lexer::skipRowBreaks(Pos* row) {
+    bool pending = false;
+    for (;;) {
+        skipBlanks();
+        if (!atLineEnd() || continues_ || !inBrackets()) break;
+        if (line_ + 1 >= lines_.size() || startsStatement(lines_[line_ + 1])) return false;
+        if (!pending && last_ != Tok::LBracket && last_ != Tok::LBrace && last_ != Tok::Comma &&
+            last_ != Tok::Semicolon) {
+            pending = true;
+            *row = here();
+        }
+        ++line_;
+        at_ = 0;
+        blankBefore_ = true;
+    }
+    return pending && !atLineEnd() && peekChar() != ']' && peekChar() != '}';
+}
+
 Token Lexer::scan() {
-    skipBlanks();
+    Token t = scanToken();
+    last_ = t.kind;
+    return t;
+}
+
+Token Lexer::scanToken() {
     Token t;
+    Pos row;
+    if (skipRowBreaks(&row)) {
+        t.kind = Tok::Semicolon;
+        t.pos = row;
+        t.end = row;
+        valueBefore_ = false;
+        blankBefore_ = false;
+        lambdaNext_ = false;
+        return t;
+    }
     const Pos begin = here();
     t.pos = begin;
     t.end = begin;
@@ -192,6 +263,7 @@ Token Lexer::scan() {
         ++line_;
         at_ = 0;
         open_.clear();
+        openAt_.clear();
         valueBefore_ = false;
         blankBefore_ = false;
         lambdaNext_ = false;
@@ -227,14 +299,14 @@ Token Lexer::scan() {
     t.end = here();
     bool parameters = false;  // t closes an anonymous function's parameters
     switch (t.kind) {
-        case Tok::LParen: open_.push_back(lambdaNext_ ? 'a' : '('); break;
-        case Tok::LBracket: open_.push_back('['); break;
-        case Tok::LBrace: open_.push_back('{'); break;
+        case Tok::LParen: open_.push_back(lambdaNext_ ? 'a' : '('), openAt_.push_back(t.pos); break;
+        case Tok::LBracket: open_.push_back('['), openAt_.push_back(t.pos); break;
+        case Tok::LBrace: open_.push_back('{'), openAt_.push_back(t.pos); break;
         case Tok::RParen:
         case Tok::RBracket:
         case Tok::RBrace:
             parameters = !open_.empty() && open_.back() == 'a';
-            if (!open_.empty()) open_.pop_back();
+            if (!open_.empty()) open_.pop_back(), openAt_.pop_back();
             break;
         default: break;
     }

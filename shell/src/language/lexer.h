@@ -52,6 +52,7 @@ struct Token {
 // function's parameters) and whether a value came last.
 struct LineState {
     std::vector<char> open;
+    std::vector<Pos> openAt;  // where each of them stands
     bool valueBefore = false;
 };
 
@@ -70,9 +71,15 @@ public:
     void advance();
     // After End: the last line ended in "...", so the statement goes on.
     bool continues() const { return continues_; }
-    LineState state() const { return LineState{open_, valueBefore_}; }
+    LineState state() const { return LineState{open_, openAt_, valueBefore_}; }
     // Some bracket is open after current.
     bool nested() const { return !open_.empty(); }
+    // The innermost bracket open is '[' or '{', where a line break
+    // separates rows.
+    bool inBrackets() const { return !open_.empty() && open_.back() != '(' && open_.back() != 'a'; }
+    // A lenient lexer met what the parser refuses (a bad number, an
+    // unclosed text).
+    bool faulted() const { return faulted_; }
 
     // Command syntax: current is a name in the table of commands, directly
     // after it come a blank and a letter, and no lookahead has been taken.
@@ -91,7 +98,10 @@ public:
 
 private:
     Token scan();
+    Token scanToken();
     void skipBlanks();
+    bool skipRowBreaks(Pos* row);
+    void skipBlockComment();
     // Inline: the lexer asks these of every character.
     bool atLineEnd() const { return line_ >= lines_.size() || at_ >= lines_[line_].size(); }
     char peekChar(std::size_t ahead = 0) const {
@@ -105,13 +115,14 @@ private:
     void readOperator(Token* t);
     void fault(Pos pos, std::string reason) const;  // refuses unless lenient
     void record(const Token& t);
-    bool inBrackets() const { return !open_.empty() && open_.back() != '(' && open_.back() != 'a'; }
 
     const std::vector<std::string_view>& lines_;
     const std::vector<std::size_t>& numbers_;
     std::size_t line_ = 0;  // index into lines_
     std::size_t at_ = 0;    // byte offset in lines_[line_]
     std::vector<char> open_;  // the brackets open, innermost last
+    std::vector<Pos> openAt_;
+    Tok last_ = Tok::End;     // the last token scanned
     Token current_;
     Token ahead_;
     bool hasAhead_ = false;
@@ -119,6 +130,7 @@ private:
     bool valueBefore_ = false;  // the last token handed out ends a value
     bool continues_ = false;
     bool lenient_ = false;
+    mutable bool faulted_ = false;
     bool lambdaNext_ = false;     // the last token was '@': a '(' now opens parameters
     std::size_t recording_ = 0;   // marks open
     std::string record_;
@@ -128,6 +140,15 @@ private:
 // The words that begin, divide or end blocks, and break, continue and
 // return: never names.
 bool isKeyword(std::string_view name);
+
+// The line begins with a keyword or with "NAME =": it can only start a
+// statement, so a bracket left open on the line before is unclosed, not
+// continued by it.
+bool startsStatement(std::string_view line);
+
+// The line holds only this marker, blanks around it allowed: "%{" opens a
+// block comment, "%}" closes it.
+bool isBlockCommentLine(std::string_view line, const char* marker);
 
 // The names read as commands when a blank and a word follow them
 // (warning off ID, format long).

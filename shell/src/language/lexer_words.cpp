@@ -62,6 +62,11 @@ std::string Lexer::recorded(std::size_t mark) {
 }
 
 void Lexer::record(const Token& t) {
+    if (t.kind == Tok::Semicolon && t.end.column == t.pos.column) {  // a line break ending a row
+        record_ += ';';
+        recordedEnd_ = t.end;
+        return;
+    }
     if (t.kind == Tok::End || t.kind == Tok::Newline || t.end.column == t.pos.column) return;
     const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), std::size_t{t.pos.line});
     const std::string_view line = lines_[static_cast<std::size_t>(at - numbers_.begin())];

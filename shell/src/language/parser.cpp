@@ -57,7 +57,8 @@ std::string Parser::describe(const Token& t) const {
     const std::string_view line = lineAt(t.pos.line);
     const std::size_t at = t.pos.column - 1;
     if (t.kind == Tok::Comma && (at >= line.size() || line[at] != ',')) return "a blank between values";
-    return at < line.size() ? describeChar(line[at]) : "the end of the text";
+    if (at < line.size()) return describeChar(line[at]);
+    return t.kind == Tok::Semicolon ? "the end of the line" : "the end of the text";  // a row's end in brackets
 }
 
 std::uint32_t Parser::add(NodeKind kind, Pos pos, Op op, const std::vector<std::uint32_t>& kids) {

@@ -37,9 +37,15 @@ Tree parseLines(const std::vector<std::string>& lines, std::size_t firstLine, st
 // Follows a statement group as its physical lines arrive, reading each line
 // once, and tells whether the group needs more: a line ending in "...", or
 // a block (if, for, while, switch, try, function) still awaiting its end.
-// It only counts; the parser gives the reasons for what is wrong. A line
-// with an unclosed bracket or text ends its statement (the parser refuses
-// it), so one typo never swallows the lines after it.
+// It only counts; the parser gives the reasons for what is wrong. A '['
+// or '{' open at a line's end keeps the group open for its next rows; an
+// unclosed one is refused at the end of the input or at a next line that
+// can only start a statement, one beginning with a keyword (if, for, end,
+// function...) or with "NAME =": outside a block that line then starts a
+// group of its own, so one typo does not swallow the statements after it. A line
+// with an unclosed parenthesis or text ends its statement (the parser
+// refuses it). Lines from one holding only "%{" to one holding only "%}"
+// are a block comment, nested ones included, and skipped.
 class GroupScanner {
 public:
     enum class Verdict {
@@ -54,10 +60,16 @@ public:
     // when no group is open. After Complete the next line starts a group.
     Verdict feed(std::string_view line, std::size_t lineNumber);
 
+    // feed would skip the line: a '#' line, one of a block comment, or a
+    // blank or '%' line with no group open.
+    bool skips(std::string_view line) const;
     // True while a group is open (has lines, and needs more).
     bool open() const { return !numbers_.empty() && !complete_; }
     // The group's last line ended in "...".
     bool continued() const { return state_.continued; }
+    // The last feed refused the group before the line it was given, which
+    // belongs to the next group: feed it again to a new scanner.
+    bool lineLeft() const { return lineLeft_; }
     // The group's first statement is a function definition. Functions not
     // closed by end keep their group open to the end of the text, where it
     // is parsed as it stands.
@@ -70,6 +82,7 @@ private:
     struct State {
         LineState lexer;             // across a "...": brackets open, value before
         bool continued = false;      // the line ended in "..."
+        bool rows = false;           // the line ended inside '[' or '{'
         bool statementStart = true;  // the next token starts a statement
         std::size_t depth = 0;       // blocks open
     };
@@ -80,6 +93,8 @@ private:
     std::vector<std::size_t> numbers_;
     bool function_ = false;
     bool complete_ = false;
+    bool lineLeft_ = false;
+    std::size_t comments_ = 0;  // block comments open
 };
 
 }  // namespace hxshell

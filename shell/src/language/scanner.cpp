@@ -24,20 +24,42 @@ void GroupScanner::reset() {
     numbers_.clear();
     function_ = false;
     complete_ = false;
+    lineLeft_ = false;
+}
+
+bool GroupScanner::skips(std::string_view line) const {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '#') return true;
+    if (comments_ > 0 || isBlockCommentLine(line, "%{")) return true;
+    return !open() && (first == std::string_view::npos || line[first] == '%');
 }
 
 GroupScanner::Verdict GroupScanner::feed(std::string_view line, std::size_t lineNumber) {
     if (complete_) reset();
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && line[first] == '#') return Verdict::Skipped;
-    if (numbers_.empty() && (first == std::string_view::npos || line[first] == '%')) return Verdict::Skipped;
+    lineLeft_ = false;
+    if (skips(line)) {
+        if (isBlockCommentLine(line, "%{")) ++comments_;
+        else if (comments_ > 0 && isBlockCommentLine(line, "%}")) --comments_;
+        return Verdict::Skipped;
+    }
+    if (state_.rows && startsStatement(line)) {
+        // The bracket was left unclosed. Inside a block the line still
+        // counts for it (the parser refuses the group at the bracket);
+        // outside, the group ends refused and this line starts the next.
+        state_.rows = false;
+        if (state_.depth > 0) return feed(line, lineNumber);
+        lineLeft_ = true;
+        const std::size_t inner = state_.lexer.open.size() - 1;
+        refuse(state_.lexer.openAt[inner], std::string("unclosed '") + state_.lexer.open[inner] + "'");
+    }
     bool firstToken = numbers_.empty();
     numbers_.push_back(lineNumber);
 
     const std::vector<std::string_view> lines{line};
     const std::vector<std::size_t> numbers{lineNumber};
-    Lexer lex(lines, numbers, state_.continued ? &state_.lexer : nullptr, true);
-    bool start = !state_.continued || state_.statementStart;
+    const bool carried = state_.continued || state_.rows;
+    Lexer lex(lines, numbers, carried ? &state_.lexer : nullptr, true);
+    bool start = !carried || state_.statementStart;
     bool afterDot = false;  // a name after '.' is a field's
     for (;;) {
         if (start && lex.atCommand()) {
@@ -68,11 +90,14 @@ GroupScanner::Verdict GroupScanner::feed(std::string_view line, std::size_t line
         lex.advance();
     }
     state_.continued = lex.continues();
-    if (state_.continued) {
+    // A '[' or '{' open at the line's end: its rows go on below, unless
+    // the line is refused anyway (an unclosed text most likely opened it).
+    state_.rows = !state_.continued && lex.inBrackets() && !lex.faulted();
+    if (state_.continued || state_.rows) {
         state_.lexer = lex.state();
         state_.statementStart = start;
     }
-    if (state_.continued || state_.depth > 0) return Verdict::More;
+    if (state_.continued || state_.rows || state_.depth > 0) return Verdict::More;
     complete_ = true;
     return Verdict::Complete;
 }

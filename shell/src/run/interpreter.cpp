@@ -148,7 +148,17 @@ std::size_t Interpreter::beginFile(const std::string& path, const std::vector<st
     std::size_t start = lines.size();
     bool open = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const GroupScanner::Verdict v = scanner.feed(lines[i], i + 1);
+        GroupScanner::Verdict v;
+        try {
+            v = scanner.feed(lines[i], i + 1);
+        } catch (const Refusal&) {
+            // Reported when the group runs; the line may start the next.
+            const bool again = scanner.lineLeft();
+            scanner = GroupScanner();
+            open = false;
+            if (!again) continue;
+            v = scanner.feed(lines[i], i + 1);
+        }
         if (v == GroupScanner::Verdict::Skipped) continue;
         if (!open && scanner.functionGroup()) {
             start = i;
@@ -198,6 +208,12 @@ bool Interpreter::feedLine(std::string_view line, std::size_t lineNumber, const 
     } catch (const Refusal& r) {
         // The scanner's lexer met what the parser would refuse: the group
         // ends here, refused.
+        if (state_->scanner.lineLeft()) {
+            // A bracket left open: the parser gives the group's first
+            // fault, and this line starts the next group.
+            if (!state_->runPending(sink)) return false;
+            return feedLine(line, lineNumber, sink);
+        }
         const std::size_t first = state_->pending.empty() ? lineNumber : state_->scanner.lineNumbers().front();
         state_->pending.clear();
         state_->scanner = GroupScanner();
@@ -210,6 +226,7 @@ bool Interpreter::feedLine(std::string_view line, std::size_t lineNumber, const 
 }
 
 bool Interpreter::continuing() const { return state_->scanner.open(); }
+bool Interpreter::skips(std::string_view line) const { return state_->scanner.skips(line); }
 
 bool Interpreter::finish(const EventSink& sink) {
     if (!state_->scanner.open()) return true;

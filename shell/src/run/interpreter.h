@@ -99,6 +99,8 @@ public:
     std::size_t beginFile(const std::string& path, const std::vector<std::string>& lines, const EventSink& sink);
     // True while a continued statement, or a block, waits for more lines.
     bool continuing() const;
+    // The line holds nothing to run: a comment, or within a block comment.
+    bool skips(std::string_view line) const;
     // End of input: a statement still waiting is refused.
     bool finish(const EventSink& sink);
 
