@@ -152,6 +152,10 @@ TEST(LibraryReductions, FollowTheHostsClassesAndDimensions) {
         {"sum(int8([100 100]))", "int8(127)"},
         {"sum(uint64([18446744073709551615 1]))", "uint64(18446744073709551615)"},
         {"sum(int64([9223372036854775807 -1]))", "int64(9223372036854775806)"},
+        // Partial sums past 64 bits still add up exactly.
+        {"sum(int64([9223372036854775807 9223372036854775807 9223372036854775807 -9223372036854775808 "
+         "-9223372036854775808]))",
+         "int64(9223372036854775805)"},
         {"sum([true true])", "2"},
         {"sum('ab')", "195"},
         {"sum(single([1 2]))", "single(3)"},

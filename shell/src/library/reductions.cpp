@@ -33,6 +33,43 @@ void write(void* block, std::size_t i, Wide x) {
     }
 }
 
+// Integers add up and multiply exactly in 128 bits, whatever long double
+// holds (under valgrind's emulation it holds only a double's 53 bits).
+__extension__ typedef __int128 Exact;
+// Past every class's range, and far from where 128 bits overflow: a result
+// this large only saturates.
+constexpr Exact kBeyond = Exact{1} << 100;
+
+Exact clampBeyond(Exact x) { return x > kBeyond ? kBeyond : x < -kBeyond ? -kBeyond : x; }
+
+Exact integerAt(const Array& a, std::size_t i) {
+    Exact x = 0;
+    const void* block = const_cast<Array&>(a).realData();
+    if (block != nullptr)
+        withElementType(a.storedClassId(), [&](auto tag) {
+            using T = decltype(tag);
+            if constexpr (std::is_integral_v<T>) x = static_cast<const T*>(block)[i];
+        });
+    return x;
+}
+
+Exact accumulate(Exact acc, Exact x, bool product) {
+    if (!product) return clampBeyond(acc + x);
+    Exact p = 0;
+    if (__builtin_mul_overflow(acc, x, &p)) return (acc < 0) != (x < 0) ? -kBeyond : kBeyond;
+    return clampBeyond(p);
+}
+
+void storeExact(Array& a, std::size_t i, Exact x) {
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using T = decltype(tag);
+        if constexpr (std::is_integral_v<T>) {
+            const Exact low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+            static_cast<T*>(a.realData())[i] = static_cast<T>(x < low ? low : x > high ? high : x);
+        }
+    });
+}
+
 // The class of sum, prod and diff: integers and single keep theirs;
 // logical and char give double.
 hxClassID arithmeticResult(const Array& a, FunctionCall& call) {
@@ -79,14 +116,14 @@ void fnSumProd(FunctionCall& call) {
     Value out = newArray(cls, r.dims, a.isComplex(), call);
     const bool integer = isIntegerClass(cls);
     for (std::size_t run = 0; run < r.along.runs(); ++run) {
-        Wide wide = product ? 1 : 0;
+        Exact exact = product ? 1 : 0;
         double re = product ? 1 : 0, im = 0;
         for (std::size_t k = 0; k < r.along.length; ++k) {
             const std::size_t i = r.along.at(run, k);
             const double x = static_cast<double>(elementAt(a, i, false));
             const double y = a.isComplex() ? static_cast<double>(elementAt(a, i, true)) : 0;
             if (integer) {
-                wide = product ? wide * elementAt(a, i, false) : wide + elementAt(a, i, false);
+                exact = accumulate(exact, integerAt(a, i), product);
             } else if (product) {
                 const double p = re * x - im * y;
                 im = re * y + im * x;
@@ -95,13 +132,17 @@ void fnSumProd(FunctionCall& call) {
                 re += x;
                 im += y;
             }
-            if (running) {
-                storeAt(*out.array, i, false, integer ? wide : re);
+            if (running && integer) {
+                storeExact(*out.array, i, exact);
+            } else if (running) {
+                storeAt(*out.array, i, false, re);
                 if (a.isComplex()) storeAt(*out.array, i, true, im);
             }
         }
-        if (!running) {
-            storeAt(*out.array, run, false, integer ? wide : re);
+        if (!running && integer) {
+            storeExact(*out.array, run, exact);
+        } else if (!running) {
+            storeAt(*out.array, run, false, re);
             if (a.isComplex()) storeAt(*out.array, run, true, im);
         }
     }
