@@ -219,16 +219,16 @@ public:
         out_ += s;
         if (left) out_.append(fill, ' ');
     }
-    // snprintf with spec, whose length is checked first.
+    // snprintf of one conversion, whose length is checked first.
     template <class T>
-    void printf(const std::string& spec, T x) {
-        const int n = std::snprintf(nullptr, 0, spec.c_str(), x);
+    void printf(const std::string& conversion, T x) {
+        const int n = std::snprintf(nullptr, 0, conversion.c_str(), x);
         if (n < 0) refuse(pos_, what_ + " cannot show this number in so wide a field");
         if (n == 0) return;
         room(static_cast<std::size_t>(n));
         const std::size_t at = out_.size();
         out_.resize(at + static_cast<std::size_t>(n) + 1);
-        std::snprintf(&out_[at], static_cast<std::size_t>(n) + 1, spec.c_str(), x);
+        std::snprintf(&out_[at], static_cast<std::size_t>(n) + 1, conversion.c_str(), x);
         out_.resize(at + static_cast<std::size_t>(n));
     }
     std::string take() { return std::move(out_); }
