@@ -1,5 +1,5 @@
 // The same element checks written with Eigen 3, as a user of that library
-// would write them, built at -O3 -march=native: a peer the loops must keep
+// would write them, built at -O3 for the processor that runs it when bench/run asks: a peer the loops must keep
 // up with on the same bytes.
 #pragma once
 
