@@ -214,7 +214,7 @@ TEST(LibraryMath, Refusals) {
         const char* line;
         const char* reason;
     } cases[] = {
-        {"x = size()",                    "size(...) takes an array and a dimension, not 0"},
+        {"x = size()",                    "size(...) takes an array and dimensions, not 0"},
         {"x = size(1, 0)",                "size(A, DIM)'s DIM must be a positive whole number"},
         {"x = numel(1, 2)",               "numel(...) takes one argument, not 2"},
         {"x = isa(1, 2)",                 "isa(X, CLASS)'s CLASS must be a text"},
@@ -297,7 +297,7 @@ TEST(LibraryMath, CallingFunctions) {
          "cellfun(...) with uniform output needs a numeric, logical or char scalar from each element, and element 1 "
          "gave a 1-by-2 double"},
         {"x = cellfun(@sqrt, {int8(4)})",   "sqrt(...) takes double or single values, not int8"},
-        {"[a, b] = size(1, 1)",             "size(A, DIM) gives one output, not 2"},
+        {"[a, b] = size(1, 1)",             "size(A, DIM...) gives one output or one per dimension asked for (1), not 2"},
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.line);

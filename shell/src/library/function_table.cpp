@@ -9,6 +9,7 @@ namespace {
 const FunctionTable* const kFamilies[] = {
     &kTypeFunctions, &kMathFunctions, &kReductionFunctions, &kReshapeFunctions, &kTextFunctions, &kLimitFunctions,
     &kApplyFunctions, &kStructFunctions,
+    &kElementaryFunctions, &kSpecialFunctions, &kNumberFunctions, &kStatisticsFunctions, &kMovingFunctions,
 };
 
 }  // namespace

@@ -70,6 +70,11 @@ extern const FunctionTable kTextFunctions;       // text.cpp
 extern const FunctionTable kLimitFunctions;      // limits.cpp
 extern const FunctionTable kApplyFunctions;      // apply.cpp
 extern const FunctionTable kStructFunctions;     // structs.cpp
+extern const FunctionTable kElementaryFunctions;  // elementary.cpp
+extern const FunctionTable kSpecialFunctions;     // special.cpp
+extern const FunctionTable kNumberFunctions;      // numbers.cpp
+extern const FunctionTable kStatisticsFunctions;  // statistics.cpp
+extern const FunctionTable kMovingFunctions;      // moving.cpp
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "library/elementwise.h"
 #include "library/functions.h"
 #include "values/classes.h"
 #include "values/operations.h"
@@ -249,6 +250,17 @@ void callModRem(FunctionCall& c) {
     c.out.push_back(std::move(out));
 }
 
+// round(X, N, TYPE) and [F, E] = log2(X) are in elementary.cpp.
+void callRound(FunctionCall& c) {
+    if (c.args.size() == 1) return callElementwise(Fn::Round, c);
+    fnRoundDigits(c);
+}
+
+void callLog2(FunctionCall& c) {
+    if (c.nargout < 2) return callElementwise(Fn::Log2, c);
+    fnLog2Parts(c);
+}
+
 void callPower(FunctionCall& c) {
     c.out.push_back(binaryOperator(Op::ElPower, std::move(c.args[0]), std::move(c.args[1]), c.pos, c.budget));
 }
@@ -258,7 +270,7 @@ const FunctionEntry kMath[] = {
     {"sign",     1, 1, 1, "one argument",  callUnary<Fn::Sign>},
     {"floor",    1, 1, 1, "one argument",  callUnary<Fn::Floor>},
     {"ceil",     1, 1, 1, "one argument",  callUnary<Fn::Ceil>},
-    {"round",    1, 1, 1, "one argument",  callUnary<Fn::Round>},
+    {"round",    1, 3, 1, "an array, digits and 'significant' or 'decimals'", callRound},
     {"fix",      1, 1, 1, "one argument",  callUnary<Fn::Fix>},
     {"real",     1, 1, 1, "one argument",  callUnary<Fn::Real>},
     {"imag",     1, 1, 1, "one argument",  callUnary<Fn::Imag>},
@@ -266,7 +278,7 @@ const FunctionEntry kMath[] = {
     {"sqrt",     1, 1, 1, "one argument",  callUnary<Fn::Sqrt>},
     {"exp",      1, 1, 1, "one argument",  callUnary<Fn::Exp>},
     {"log",      1, 1, 1, "one argument",  callUnary<Fn::Log>},
-    {"log2",     1, 1, 1, "one argument",  callUnary<Fn::Log2>},
+    {"log2",     1, 1, 2, "one argument",  callLog2},
     {"log10",    1, 1, 1, "one argument",  callUnary<Fn::Log10>},
     {"angle",    1, 1, 1, "one argument",  callUnary<Fn::Angle>},
     {"isnan",    1, 1, 1, "one argument",  callUnary<Fn::IsNaN>},

@@ -5,7 +5,10 @@
 // Cells of texts sort by their character codes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <type_traits>
+#include <utility>
 
 #include "library/reductions.h"
 #include "values/classes.h"
@@ -31,10 +34,55 @@ Key keyOf(const Array& a, std::size_t i) {
 
 bool less(const Key& x, const Key& y) { return x.first < y.first || (x.first == y.first && x.second < y.second); }
 
-// Element i of a put at j of out, converted to out's class.
+// Element i of a put at j of out, converted to out's class; in one class
+// copied as it is, since a long double need not hold 64 bits (valgrind's
+// holds 53).
 void copyAt(const Array& a, std::size_t i, Array& out, std::size_t j) {
+    if (a.storedClassId() == out.storedClassId()) {
+        Array& in = const_cast<Array&>(a);
+        withElementType(a.storedClassId(), [&](auto tag) {
+            using T = decltype(tag);
+            out.real<T>()[j] = in.real<T>()[i];
+            if (out.isComplex()) out.imag<T>()[j] = in.isComplex() ? in.imag<T>()[i] : T{};
+        });
+        return;
+    }
     storeAt(out, j, false, elementAt(a, i, false));
     if (out.isComplex()) storeAt(out, j, true, elementAt(a, i, true));
+}
+
+// A real element in T, the type of a result's class: its own when a holds
+// T, else converted as the class rules convert (NaN flagged, since an
+// integer class has none: max(int8(-5), NaN) is -5).
+template <class T>
+T realAs(const Array& a, std::size_t i, bool& nan) {
+    T x{};
+    nan = false;
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using S = decltype(tag);
+        const S v = const_cast<Array&>(a).real<S>()[i];
+        if constexpr (std::is_same_v<S, T>) {
+            x = v;
+        } else if constexpr (std::is_floating_point_v<T>) {
+            x = static_cast<T>(v);
+        } else {
+            const double d = static_cast<double>(v);
+            nan = std::isnan(d);
+            const double low = static_cast<double>(std::numeric_limits<T>::min());
+            const double high = static_cast<double>(std::numeric_limits<T>::max());
+            const double r = std::round(d);  // halves away from zero
+            x = nan ? T{} : r <= low ? std::numeric_limits<T>::min() : r >= high ? std::numeric_limits<T>::max()
+                                                                               : static_cast<T>(r);
+        }
+    });
+    if constexpr (std::is_floating_point_v<T>) nan = std::isnan(x);
+    return x;
+}
+
+// The element type of a real array's class, for comparing in it.
+template <class F>
+void withRealType(const Array& a, F&& f) {
+    withElementType(a.storedClassId(), std::forward<F>(f));
 }
 
 // min and max of logical and char give double, as their arithmetic does.
@@ -61,6 +109,21 @@ void elementwise(FunctionCall& call, bool isMax) {
                              dimsText(b.dims()));
     const Dims dims = na == 1 ? b.dims() : a.dims();
     Value out = newArray(cls, dims, a.isComplex() || b.isComplex(), call);
+    if (!out.array->isComplex()) {
+        // Compared in the result's own type: exact for 64-bit integers.
+        withElementType(cls, [&](auto tag) {
+            using T = decltype(tag);
+            T* y = out.array->real<T>();
+            for (std::size_t i = 0; i < out.array->numberOfElements(); ++i) {
+                bool nanX = false, nanY = false;
+                const T x = realAs<T>(a, na == 1 ? 0 : i, nanX), z = realAs<T>(b, nb == 1 ? 0 : i, nanY);
+                const bool takeB = nanX || (!nanY && (isMax ? x < z : z < x));
+                y[i] = takeB ? z : x;
+            }
+        });
+        call.out.push_back(std::move(out));
+        return;
+    }
     for (std::size_t i = 0; i < out.array->numberOfElements(); ++i) {
         const std::size_t ia = na == 1 ? 0 : i, ib = nb == 1 ? 0 : i;
         const Key x = keyOf(a, ia), y = keyOf(b, ib);
@@ -88,6 +151,29 @@ void fnMinMax(FunctionCall& call) {
     const Dims dims = whole || along.length == 0 ? d : withLength(d, dim, 1);
     Value m = newArray(orderedClass(a), dims, a.isComplex(), call);
     std::vector<double> where(m.array->numberOfElements());
+    if (!a.isComplex()) {
+        withRealType(a, [&](auto tag) {
+            using T = decltype(tag);
+            const T* x = const_cast<Array&>(a).real<T>();
+            for (std::size_t run = 0; run < where.size(); ++run) {
+                std::size_t best = 0;
+                bool found = false;
+                for (std::size_t k = 0, i = along.at(run, 0); k < along.length; ++k, i += along.stride) {
+                    if constexpr (std::is_floating_point_v<T>) {
+                        if (std::isnan(x[i])) continue;
+                    }
+                    const T top = x[along.at(run, best)];
+                    if (!found || (isMax ? top < x[i] : x[i] < top)) best = k;
+                    found = true;
+                }
+                copyAt(a, along.at(run, best), *m.array, run);  // all NaN: the first
+                where[run] = static_cast<double>(best + 1);
+            }
+        });
+        call.out.push_back(std::move(m));
+        if (call.nargout >= 2) call.out.push_back(indexValues(where, dims, call));
+        return;
+    }
     for (std::size_t run = 0; run < where.size(); ++run) {
         std::size_t best = 0;
         bool found = false;
@@ -111,6 +197,23 @@ namespace {
 void orderRun(const Array& a, const Along& along, std::size_t run, bool descend, std::vector<std::size_t>& order) {
     order.resize(along.length);
     std::iota(order.begin(), order.end(), std::size_t{0});
+    if (!a.isComplex()) {
+        // In the element's own type: exact for 64-bit integers.
+        withRealType(a, [&](auto tag) {
+            using T = decltype(tag);
+            std::vector<T> v(along.length);
+            const T* x = const_cast<Array&>(a).real<T>();
+            for (std::size_t k = 0; k < along.length; ++k) v[k] = x[along.at(run, k)];
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) {
+                if constexpr (std::is_floating_point_v<T>) {
+                    const bool np = std::isnan(v[p]), nq = std::isnan(v[q]);
+                    if (np || nq) return descend ? np && !nq : !np && nq;
+                }
+                return descend ? v[q] < v[p] : v[p] < v[q];
+            });
+        });
+        return;
+    }
     std::vector<Key> keys(along.length);
     for (std::size_t k = 0; k < along.length; ++k) keys[k] = keyOf(a, along.at(run, k));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
@@ -126,6 +229,30 @@ bool descendArgument(FunctionCall& call, std::size_t k) {
     if (mode != "ascend" && mode != "descend")
         refuse(call.argPos[k], call.name + "(...)'s direction must be 'ascend' or 'descend'");
     return mode == "descend";
+}
+
+// The values alone, sorted in their own type: equal values are alike, so
+// no stable order is needed. NaN goes last ascending, first descending.
+void sortValues(const Array& a, const Along& along, bool descend, Array& out) {
+    withRealType(a, [&](auto tag) {
+        using T = decltype(tag);
+        const T* x = const_cast<Array&>(a).real<T>();
+        T* y = out.real<T>();
+        std::vector<T> v(along.length);
+        for (std::size_t run = 0; run < along.runs(); ++run) {
+            const std::size_t start = along.at(run, 0);
+            for (std::size_t k = 0; k < along.length; ++k) v[k] = x[start + k * along.stride];
+            auto numbers = v.end();
+            if constexpr (std::is_floating_point_v<T>)
+                numbers = std::partition(v.begin(), v.end(), [](T e) { return !std::isnan(e); });
+            std::sort(v.begin(), numbers);
+            if (descend) {
+                std::reverse(v.begin(), numbers);
+                std::rotate(v.begin(), numbers, v.end());
+            }
+            for (std::size_t k = 0; k < along.length; ++k) y[start + k * along.stride] = v[k];
+        }
+    });
 }
 
 // sort of numbers, logicals and chars, along a dimension.
@@ -145,6 +272,11 @@ void sortNumbers(FunctionCall& call) {
     if (call.args.size() == 3) descend = descendArgument(call, 2);
     const Along along = alongOf(d, dim);
     Value sorted = newArray(a.storedClassId(), d, a.isComplex(), call);
+    if (call.nargout < 2 && !a.isComplex()) {
+        sortValues(a, along, descend, *sorted.array);
+        call.out.push_back(std::move(sorted));
+        return;
+    }
     std::vector<double> where(a.numberOfElements());
     std::vector<std::size_t> order;
     for (std::size_t run = 0; run < along.runs(); ++run) {
@@ -237,6 +369,15 @@ void fnUnique(FunctionCall& call) {
     }
     const auto same = [&](std::size_t i, std::size_t j) {
         if (cell) return texts[i] == texts[j];
+        if (!in.isComplex()) {
+            bool equal = false;
+            withRealType(in, [&](auto tag) {
+                using T = decltype(tag);
+                const T* x = const_cast<Array&>(in).real<T>();
+                equal = x[i] == x[j];  // false for NaN, which is never equal
+            });
+            return equal;
+        }
         return !keyOf(in, i).nan && elementAt(in, i, false) == elementAt(in, j, false) &&
                elementAt(in, i, true) == elementAt(in, j, true);
     };

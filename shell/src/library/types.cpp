@@ -50,12 +50,41 @@ std::size_t positiveDimension(const Value& v, Pos pos, const std::string& what) 
     return static_cast<std::size_t>(x);
 }
 
+// The dimensions size(A, DIM) and size(A, [D1 D2]) or size(A, D1, D2) ask for.
+std::vector<std::size_t> askedDimensions(FunctionCall& c) {
+    std::vector<std::size_t> dims;
+    const Array& first = *c.args[1].array;
+    if (c.args.size() == 2 && isPlainArray(first) && first.storedClassId() != hxCHAR_CLASS && !first.isComplex() &&
+        first.numberOfElements() != 1) {
+        for (double x : toDoubles(first, false)) {
+            if (!(x >= 1) || std::floor(x) != x || x > 0x1p53)
+                refuse(c.argPos[1], "size(A, DIMS)'s DIMS must hold positive whole numbers, such as [1 2]");
+            dims.push_back(static_cast<std::size_t>(x));
+        }
+        return dims;
+    }
+    for (std::size_t k = 1; k < c.args.size(); ++k)
+        dims.push_back(positiveDimension(c.args[k], c.argPos[k], "size(A, DIM)'s DIM"));
+    return dims;
+}
+
 void callSize(FunctionCall& c) {
     const Dims d = dimsOf(*c.args[0].array);
-    if (c.args.size() == 2) {
-        if (c.nargout > 1) refuse(c.pos, "size(A, DIM) gives one output, not " + std::to_string(c.nargout));
-        const std::size_t k = positiveDimension(c.args[1], c.argPos[1], "size(A, DIM)'s DIM");
-        c.out.push_back(number(static_cast<double>(k <= d.size() ? d[k - 1] : 1), c));
+    if (c.args.size() >= 2) {
+        const std::vector<std::size_t> asked = askedDimensions(c);
+        if (c.nargout > 1 && c.nargout != asked.size())
+            refuse(c.pos, "size(A, DIM...) gives one output or one per dimension asked for (" +
+                              std::to_string(asked.size()) + "), not " + std::to_string(c.nargout));
+        std::vector<double> sizes;
+        for (std::size_t k : asked) sizes.push_back(static_cast<double>(k <= d.size() ? d[k - 1] : 1));
+        if (c.nargout > 1) {
+            for (double x : sizes) c.out.push_back(number(x, c));
+        } else if (sizes.size() == 1) {
+            c.out.push_back(number(sizes[0], c));
+        } else {
+            c.budget.reserve(sizes.size(), c.pos, "size(...)");
+            c.out.push_back(valueOf(standin::row(sizes)));
+        }
         return;
     }
     if (c.nargout <= 1) {
@@ -133,7 +162,7 @@ bool isIntegerArray(const Array& a) { return isIntegerClass(a.storedClassId()); 
 bool isSparseArray(const Array& a) { return a.isSparse(); }
 
 const FunctionEntry kTypes[] = {
-    {"size",      1, 2, kAnyCount, "an array and a dimension", callSize},
+    {"size",      1, kAnyCount, kAnyCount, "an array and dimensions", callSize},
     {"numel",     1, 1, 1,         "one argument",             callNumel},
     {"length",    1, 1, 1,         "one argument",             callLength},
     {"ndims",     1, 1, 1,         "one argument",             callNdims},
