@@ -81,7 +81,14 @@ double realValue(Fn f, double x) {
         case Fn::Cbrt: return std::cbrt(x);
         case Fn::Sind: degreeSinCos(x, s, c); return s;
         case Fn::Cosd: degreeSinCos(x, s, c); return c;
-        case Fn::Tand: degreeSinCos(x, s, c); return s / c;
+        case Fn::Tand: {
+            // Odd multiples of 45 give 1 or -1 exactly, as sine and cosine there round apart.
+            const double half = std::fmod(x, 180.0);
+            if (half == 45 || half == -135) return 1;
+            if (half == -45 || half == 135) return -1;
+            degreeSinCos(x, s, c);
+            return s / c;
+        }
         case Fn::Asind: return std::asin(x) / kDegree;
         case Fn::Acosd: return std::acos(x) / kDegree;
         case Fn::Atand: return std::atan(x) / kDegree;

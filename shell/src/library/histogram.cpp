@@ -85,9 +85,9 @@ void fnHistcounts(FunctionCall& call) {
         if (given.size() == 1) {
             const double bins = wholeScalar(call, 1, 1, "bin count");
             if (bins > static_cast<double>(call.budget.maxElements()))
-                refuse(call.argPos[1], "histcounts(X, NBINS) would make " + numberText(bins) +
-                                           " bins, past the limit of " + std::to_string(call.budget.maxElements()) +
-                                           " (--max-elements)");
+                refuse(call.argPos[1], "histcounts(...) would hold " + numberText(bins) +
+                                           " elements, more than --max-elements (" +
+                                           std::to_string(call.budget.maxElements()) + ")");
             const std::size_t nbins = static_cast<std::size_t>(bins);
             if (x.empty()) {
                 for (std::size_t k = 0; k <= nbins; ++k) edges.push_back(static_cast<double>(k) / static_cast<double>(nbins));

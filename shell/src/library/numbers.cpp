@@ -133,10 +133,9 @@ void fnPrimes(FunctionCall& call) {
     if (std::isnan(n)) refuse(call.argPos[0], "primes(N)'s N must be a real number, not NaN");
     // At most 1.26 N / log(N) primes up to N: counted before the sieve is made.
     const double bound = n < 100 ? 25 : 1.26 * n / std::log(n);
-    if (bound > static_cast<double>(call.budget.maxElements()) * kCallBudgetFactor)
+    if (bound > static_cast<double>(call.budget.maxElements()))
         refuse(call.pos, "primes(...) would hold about " + numberText(std::round(bound)) +
-                             " elements, past the limit of " + std::to_string(call.budget.maxElements()) +
-                             " (--max-elements)");
+                             " elements, more than --max-elements (" + std::to_string(call.budget.maxElements()) + ")");
     call.budget.reserve(static_cast<std::size_t>(bound), call.pos, "primes(...)");
     const std::size_t top = n < 2 ? 0 : static_cast<std::size_t>(n);
     std::vector<bool> composite(top + 1, false);
@@ -218,9 +217,10 @@ void fnNchoosek(FunctionCall& call) {
     const double rows = k > static_cast<double>(m) ? 0
                         : std::round(boost::math::binomial_coefficient<double>(
                               static_cast<unsigned>(m), static_cast<unsigned>(k), kQuiet));
-    if (rows * k > static_cast<double>(call.budget.maxElements()) * kCallBudgetFactor)
-        refuse(call.pos, "nchoosek(...) would make " + numberText(rows) + " combinations of " + numberText(k) +
-                             ", past the limit of " + std::to_string(call.budget.maxElements()) + " elements (--max-elements)");
+    if (rows * k > static_cast<double>(call.budget.maxElements()))
+        refuse(call.pos, "nchoosek(...) would hold " + numberText(rows * k) + " elements (" + numberText(rows) +
+                             " combinations), more than --max-elements (" +
+                             std::to_string(call.budget.maxElements()) + ")");
     const std::size_t r = static_cast<std::size_t>(rows), width = static_cast<std::size_t>(k);
     Value out = newArray(cls, Dims{r, width}, false, call);
     std::vector<std::size_t> pick(width);

@@ -167,9 +167,10 @@ struct Weights {
     std::vector<double> w;
 };
 
+// No weights when the second argument is a flag: std(X, 'omitnan').
 Weights weightsOf(FunctionCall& call) {
     Weights r;
-    if (call.args.size() < 2) return r;
+    if (call.args.size() < 2 || call.args[1].array->storedClassId() == hxCHAR_CLASS) return r;
     const Array& w = plainArgument(call, 1);
     if (w.isComplex() || w.storedClassId() == hxCHAR_CLASS)
         refuse(call.argPos[1], call.name + "(X, W)'s W must be 0, 1 or a vector of weights");
@@ -190,7 +191,8 @@ void fnVarStd(FunctionCall& call) {
     const bool isStd = call.name == "std";
     const Array& a = plainArgument(call, 0);
     const Weights weights = weightsOf(call);
-    const StatOptions o = statOptions(call, 2, false);
+    const bool flagSecond = call.args.size() >= 2 && call.args[1].array->storedClassId() == hxCHAR_CLASS;
+    const StatOptions o = statOptions(call, flagSecond ? 1 : 2, false);
     const hxClassID cls = statClass(a, false, call);
     const StatShape s = statShape(a, o);
     if (!weights.w.empty() && weights.w.size() != s.along.length)
