@@ -23,6 +23,7 @@ TEST(LibraryStatistics, Moments) {
         {"mean(int8([100 100]))",              "100",                          "double", 0},  // no saturation
         {"mean(int8([1 2]), 'native')",        "2",                            "int8",   0},
         {"mean(single([1 2]))",                "1.5",                          "single", 0},
+        {"mean(single([1 2]), 'double')",      "1.5",                          "double", 0},
         {"[mean([1 NaN 3]) mean([1 NaN 3], 'omitnan') mean([NaN NaN], 'omitnan')]", "[NaN 2 NaN]", "double", 0},
         {"mean([1+2i 3+4i])",                  "2 + 3i",                       "double", 0},
         {"[mean(true(1, 4)) mean('ab')]",      "[1 97.5]",                     "double", 0},

@@ -265,6 +265,7 @@ void fnRoundDigits(FunctionCall& call) {
 // give F = X and E = 0.
 void fnLog2Parts(FunctionCall& call) {
     const Operands ops = floatOperands(call, 0, 1, false);
+    call.budget.reserve(ops.count, call.pos, "log2(...)");  // for E; F was counted
     std::vector<double> f(ops.count), e(ops.count);
     for (std::size_t i = 0; i < ops.count; ++i) {
         const double x = ops.re[0][i];

@@ -111,7 +111,7 @@ void fnHistcounts(FunctionCall& call) {
     }
     const std::size_t bins = edges.size() - 1;
     Value counts = newArray(hxDOUBLE_CLASS, Dims{1, bins}, false, call);
-    Value where = newArray(hxDOUBLE_CLASS, a.dims(), false, call);
+    Value where = newArray(hxDOUBLE_CLASS, call.nargout >= 3 ? a.dims() : Dims{0, 0}, false, call);
     double* n = counts.array->real<double>();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const double v = all[i];
@@ -122,7 +122,7 @@ void fnHistcounts(FunctionCall& call) {
             while (bin > 1 && edges[bin - 1] == edges[bin]) --bin;  // an empty bin of zero width gets nothing
             ++n[bin - 1];
         }
-        where.array->real<double>()[i] = static_cast<double>(bin);
+        if (call.nargout >= 3) where.array->real<double>()[i] = static_cast<double>(bin);
     }
     call.out.push_back(std::move(counts));
     if (call.nargout >= 2) {

@@ -138,7 +138,7 @@ void fnMean(FunctionCall& call) {
     const Array& a = plainArgument(call, 0);
     const StatOptions o = statOptions(call, 1, true);
     const bool native = o.outtype == "native";
-    const hxClassID cls = statClass(a, native, call);
+    const hxClassID cls = o.outtype == "double" ? hxDOUBLE_CLASS : statClass(a, native, call);
     const StatShape s = statShape(a, o);
     Value out = newArray(cls, s.dims, a.isComplex(), call);
     for (std::size_t run = 0; run < s.along.runs(); ++run) {
