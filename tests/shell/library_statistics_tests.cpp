@@ -143,7 +143,7 @@ TEST(LibraryStatistics, Shapes) {
     });
 }
 
-// 64-bit integers past 2^53 compared in their own type: a long double key
+// 64-bit integers past 2^53 compared and copied in their own type: a long double key
 // holds only 53 bits under valgrind.
 TEST(LibraryStatistics, SixtyFourBitOrderIsExact) {
     const struct {
@@ -161,6 +161,8 @@ TEST(LibraryStatistics, SixtyFourBitOrderIsExact) {
          {9007199254740992, 9007199254740993}},
         {"x = cummax(int64([9007199254740993 9007199254740992]))",     {9007199254740993, 9007199254740993}},
         {"x = bounds(int64([9007199254740993 9007199254740992]))",     {9007199254740992}},
+        {"x = nchoosek(int64([9007199254740993 9007199254740995 1]), 2)",
+         {9007199254740993, 9007199254740993, 9007199254740995, 9007199254740995, 1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

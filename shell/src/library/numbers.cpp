@@ -58,6 +58,16 @@ void storeWhole(Array& a, std::size_t i, Exact x) {
     });
 }
 
+// Element i of a at j of out: as it is when out has a's class (a long
+// double need not hold 64 bits), else converted.
+void copyElementAt(const Array& a, std::size_t i, Array& out, std::size_t j) {
+    if (a.storedClassId() != out.storedClassId()) return storeAt(out, j, false, elementAt(a, i, false));
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using T = decltype(tag);
+        out.real<T>()[j] = const_cast<Array&>(a).real<T>()[i];
+    });
+}
+
 hxClassID resultClass(hxClassID c) { return c == hxLOGICAL_CLASS || c == hxCHAR_CLASS ? hxDOUBLE_CLASS : c; }
 
 const Array& realArgument(FunctionCall& call, std::size_t k) {
@@ -226,7 +236,7 @@ void fnNchoosek(FunctionCall& call) {
     std::vector<std::size_t> pick(width);
     for (std::size_t j = 0; j < width; ++j) pick[j] = j;
     for (std::size_t row = 0; row < r; ++row) {
-        for (std::size_t j = 0; j < width; ++j) storeAt(*out.array, row + j * r, false, elementAt(v, pick[j], false));
+        for (std::size_t j = 0; j < width; ++j) copyElementAt(v, pick[j], *out.array, row + j * r);
         // The next combination: the last position that can move, then the rest after it.
         std::size_t j = width;
         while (j > 0 && pick[j - 1] == m - width + j - 1) --j;
