@@ -106,6 +106,7 @@ TEST(LibrarySpecial, RoundingLog2AndSize) {
         {"round(int8(-125), -1)",              "-128",                         "int8",   0},  // -130 saturates
         {"round(single(2.567), 1)",            "2.6",                          "single", 1e-7},
         {"round(2.5 + 1.25i, 1)",              "2.5 + 1.3i",                   "double", 1e-15},
+        {"[round(123, -400) round(pi, 400)]",  "[0 pi]",                       "double", 0},
         {"size(ones(2, 3, 4), [1 3])",         "[2 4]",                        "double", 0},
         {"size(ones(2, 3, 4), 2, 3)",          "[3 4]",                        "double", 0},
         {"size(ones(2, 3), [3 1])",            "[1 2]",                        "double", 0},
@@ -173,6 +174,7 @@ TEST(LibrarySpecial, Refusals) {
         // Results too large are refused before they are made.
         {"x = nchoosek(1:40, 20)",             "nchoosek(...) would hold 2756930576400 elements (137846528820 combinations)"},
         {"x = primes(1e12)",                   "primes(...) would hold about"},
+        {"x = legendre(100000, 0.5)",          "more work than hxhost does in one call"},
     });
     expectRefused({{"x = legendre(3, zeros(1, 10))", "legendre(...) would hold 40 elements, more than --max-elements (20)"}},
                   20);

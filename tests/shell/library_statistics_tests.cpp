@@ -199,6 +199,7 @@ TEST(LibraryStatistics, Refusals) {
         {"x = histcounts(1i)",                 "histcounts(...) takes real values"},
         {"x = cummax(1:3, 'sideways')",        "cummax(...)'s direction must be 'forward' or 'reverse'"},
         {"x = bounds(1, 'all', 2)",            "bounds(...) takes one dimension"},
+        {"x = movmax(1:1e5, 1e5)",             "movmax(...) over windows of 100000 elements at 100000 places is more work"},
     });
     expectRefused({{"x = histcounts(1:3, 1e9)", "histcounts(...) would hold 1000000000 elements, more than --max-elements (100)"},
                    {"x = mean(ones(1, 50), 3)", "accepted"}},

@@ -191,6 +191,7 @@ double roundTo(double x, double n) {
         return std::round(y) / scale;
     }
     const double scale = std::pow(10.0, -n);
+    if (!std::isfinite(scale)) return std::copysign(0.0, x);  // rounded to a power past every double
     return std::round(x / scale) * scale;
 }
 

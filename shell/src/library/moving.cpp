@@ -121,6 +121,11 @@ void fnMoving(FunctionCall& call) {
     const Dims dims = withLength(a.dims(), dim, kept);
     Value out = newArray(cls, dims, false, call);
     const Along put = alongOf(dims, dim);
+    // Each result reads its whole window: bounded, since a call is never interrupted.
+    const double width = std::min(static_cast<double>(n), static_cast<double>(w.before) + static_cast<double>(w.after) + 1);
+    if (width * static_cast<double>(kept) * static_cast<double>(along.runs()) > 0x1p30)
+        refuse(call.pos, call.name + "(...) over windows of " + numberText(width) + " elements at " +
+                             std::to_string(kept * along.runs()) + " places is more work than hxhost does in one call");
     const std::vector<double> x = toDoubles(a, false);
     std::vector<double> v;
     for (std::size_t run = 0; run < along.runs(); ++run)

@@ -26,6 +26,9 @@ using Quiet = bm::policies::policy<bm::policies::domain_error<bm::policies::igno
                                    bm::policies::evaluation_error<bm::policies::ignore_error>,
                                    bm::policies::promote_double<false>>;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// The most steps one call may take where work grows faster than its result
+// (about a second): a call is never interrupted.
+constexpr double kMostSteps = 0x1p30;
 
 double gammaOf(double x) {
     if (x == 0) return std::copysign(kInf, x);
@@ -170,6 +173,10 @@ void callLegendre(FunctionCall& call) {
     dims = normalDims(dims);
     const std::size_t count = checkedCount(dims, call.pos);
     call.budget.reserve(count, call.pos, "legendre(...)");
+    // Each of the N+1 orders takes a recurrence of N steps at every element.
+    if (static_cast<double>(n + 1) * static_cast<double>(n + 1) * static_cast<double>(x.size()) > kMostSteps)
+        refuse(call.pos, "legendre(N, X) of degree " + std::to_string(n) + " at " + std::to_string(x.size()) +
+                             " values is more work than hxhost does in one call");
     std::vector<double> out(count);
     for (std::size_t j = 0; j < x.size(); ++j)
         for (std::size_t m = 0; m <= n; ++m)
