@@ -67,7 +67,8 @@ def vetted(**rules):
     ``@vetted(x=(['double'], ['vector', 'finite']))``: each keyword names a
     parameter and gives its classes and attributes. FUNCTION_NAME is the
     function's name, VARIABLE_NAME the parameter's, ARGUMENT_POSITION its
-    1-based place in the signature (empty for a keyword-only parameter).
+    1-based place in the signature (None, the host's empty, for a
+    keyword-only parameter).
     """
 
     def decorate(function):
@@ -84,7 +85,7 @@ def vetted(**rules):
             p = signature.parameters[name]
             if p.kind in (p.VAR_POSITIONAL, p.VAR_KEYWORD):
                 raise TypeError(f"vetted: cannot vet *{name} or **{name}")
-            position = [] if p.kind == p.KEYWORD_ONLY else parameters.index(p) + 1
+            position = None if p.kind == p.KEYWORD_ONLY else parameters.index(p) + 1
             checks.append((name, _as_list(classes, "classes", name), _as_list(attributes, "attributes", name),
                            position))
         function_name = function.__name__
