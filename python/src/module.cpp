@@ -152,10 +152,15 @@ bool fail(const std::string& why) {
 // host's, say) is the one the plug-in would bind to, ahead of ours.
 bool noOtherHost() {
     // Searched as this module's own lookups are: the global scope first.
+    // Whose it is goes by the library it lies in: the address of our own
+    // function, taken here, would be bound the same way.
     void* theirs = dlsym(RTLD_DEFAULT, "_Z14hxGetClassNamePK11hxArray_tag");
-    if (theirs == nullptr || theirs == reinterpret_cast<void*>(&hxGetClassName)) return true;
-    Dl_info who{};
-    const char* where = dladdr(theirs, &who) != 0 && who.dli_fname != nullptr ? who.dli_fname : "another library";
+    if (theirs == nullptr) return true;
+    Dl_info who{}, self{};
+    const bool known = dladdr(theirs, &who) != 0 && who.dli_fname != nullptr;
+    if (dladdr(reinterpret_cast<void*>(&ownFolder), &self) != 0 && known && who.dli_fbase == self.dli_fbase)
+        return true;
+    const char* where = known ? who.dli_fname : "another library";
     return fail(std::string("another host's functions (from ") + where +
                 ") are in this process's global scope, where the plug-in would take them instead of this "
                 "host's; import argvet before that host is loaded, or use it in another process");
