@@ -103,7 +103,7 @@ def host_records(tmp_path_factory):
     calls.write_text("".join(text + "\n" for text, _ in ROWS), encoding="utf-8")
     run = subprocess.run([HXHOST, "--json", "--file", str(calls)], capture_output=True, text=True, timeout=60)
     records = [json.loads(line) for line in run.stdout.splitlines() if line.startswith("{")]
-    assert len(records) == len(ROWS), run.stderr
+    assert len(records) == len(ROWS), (run.returncode, run.stderr)
     return records
 
 
