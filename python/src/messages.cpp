@@ -83,8 +83,14 @@ void warn(PyObject* category, const std::string& identifier, const std::string& 
 class NoticeFilter {
 public:
     bool dropsNotice() {
-        PyObject* filters = PyDict_GetItemString(classes.warningsDict, "filters");
-        PyObject* fallback = PyDict_GetItemString(classes.warningsDict, "defaultaction");
+        if (filtersKey_ == nullptr) {
+            filtersKey_ = PyUnicode_InternFromString("filters");
+            fallbackKey_ = PyUnicode_InternFromString("defaultaction");
+            if (filtersKey_ == nullptr || fallbackKey_ == nullptr) return PyErr_Clear(), false;
+        }
+        PyObject* filters = PyDict_GetItemWithError(classes.warningsDict, filtersKey_);
+        PyObject* fallback = PyDict_GetItemWithError(classes.warningsDict, fallbackKey_);
+        if (PyErr_Occurred()) return PyErr_Clear(), false;
         if (filters == nullptr || !PyList_Check(filters)) return false;
         if (!unchanged(filters, fallback)) refresh(filters, fallback);
         return drops_;
@@ -140,6 +146,8 @@ private:
                PyUnicode_CompareWithASCIIString(fallback, "ignore") == 0;
     }
 
+    PyObject* filtersKey_ = nullptr;
+    PyObject* fallbackKey_ = nullptr;
     PyObject* seen_ = nullptr;  // the filters last decided on
     PyObject* fallback_ = nullptr;
     bool drops_ = false;

@@ -58,7 +58,7 @@ struct Record {
     std::size_t cellFirst = 0;  // a cell's entries: records [cellFirst, cellFirst + count)
     const Arena* arena = nullptr;
     // Small values (Python and numpy scalars, text) are kept here.
-    alignas(16) unsigned char inlineBytes[32] = {};
+    alignas(16) unsigned char inlineBytes[32];
 
     const std::size_t* dims() const { return dimsCount == 2 ? dims2 : dimsMore.data(); }
 };
