@@ -2,6 +2,7 @@
 
 import sys
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -40,6 +41,9 @@ def other_thread_runs_during_calls(arrays):
     ready.wait()
     sys.setswitchinterval(1000.0)
     try:
+        # The other thread may already wait with the old interval: let it
+        # run once, so that it waits again with the new one.
+        time.sleep(0.01)
         seen = count[0]
         for x in arrays:
             argvet.vet(x, ["double"], ["finite", "nonnegative"], "f", "x", 1)
