@@ -216,10 +216,30 @@ bool fromText(PyObject* obj, Record& r) {
     return true;
 }
 
+// Entries whose conversion runs no Python code.
+bool onlyPlainEntries(PyObject* list) {
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+        PyObject* o = PyList_GET_ITEM(list, i);
+        if (!PyUnicode_CheckExact(o) && !PyFloat_CheckExact(o) && !PyLong_CheckExact(o) && !PyBool_Check(o) &&
+            o != Py_None && !PyArray_CheckExact(o))
+            return false;
+    }
+    return true;
+}
+
 bool fromSequence(PyObject* obj, Arena& arena, std::size_t index, int depth, Keep& keep) {
     if (depth >= kMaxDepth) {
         PyErr_Format(PyExc_ValueError, "argvet: lists and tuples nested more than %d deep are not supported", kMaxDepth);
         return false;
+    }
+    // Converting an entry may run Python code (an __array__ method, say),
+    // which may change a list under us: a list with such entries is read
+    // from a copy the call keeps.
+    if (PyList_Check(obj) && !onlyPlainEntries(obj)) {
+        PyObject* copy = PyList_AsTuple(obj);
+        if (copy == nullptr) return false;
+        keep.push_back(copy);
+        obj = copy;
     }
     PyObject* const* items = PySequence_Fast_ITEMS(obj);
     const std::size_t n = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(obj));
@@ -323,6 +343,10 @@ bool fromArrayLike(PyObject* obj, Record& r, Keep& keep) {
 
 bool convert(PyObject* obj, Arena& arena, std::size_t index, int depth, Keep& keep) {
     Record& r = arena.at(index);
+    // The usual inputs by exact type first: the checks below ask for subtypes, which costs.
+    if (PyUnicode_CheckExact(obj)) return fromText(obj, r);
+    if (PyList_CheckExact(obj)) return fromSequence(obj, arena, index, depth, keep);
+    if (PyFloat_CheckExact(obj)) return fromDouble(PyFloat_AS_DOUBLE(obj), nullptr, r), true;
     if (PyArray_Check(obj)) return fromNdarray(reinterpret_cast<PyArrayObject*>(obj), r, keep);
     if (PyBool_Check(obj)) {
         setClass(r, hxLOGICAL_CLASS);

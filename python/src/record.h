@@ -75,16 +75,18 @@ public:
     std::size_t add(std::size_t n) {
         const std::size_t first = size_;
         for (std::size_t i = 0; i < n; ++i) {
-            if (size_ < kInline)
-                new (room_ + size_ * sizeof(Record)) Record();
-            else
-                more_.emplace_back();
+            if (size_ < kInline) {
+                new (room_ + size_ * sizeof(Record)) Record;
+            } else {
+                if (!more_) more_.reset(new std::deque<Record>);
+                more_->emplace_back();
+            }
             at(size_++).arena = this;
         }
         return first;
     }
-    Record& at(std::size_t i) { return i < kInline ? first()[i] : more_[i - kInline]; }
-    const Record& at(std::size_t i) const { return i < kInline ? first()[i] : more_[i - kInline]; }
+    Record& at(std::size_t i) { return i < kInline ? first()[i] : (*more_)[i - kInline]; }
+    const Record& at(std::size_t i) const { return i < kInline ? first()[i] : (*more_)[i - kInline]; }
     ~Arena() {
         for (std::size_t i = 0; i < size_ && i < kInline; ++i) first()[i].~Record();
     }
@@ -96,7 +98,7 @@ private:
     Record* first() { return std::launder(reinterpret_cast<Record*>(room_)); }
     const Record* first() const { return std::launder(reinterpret_cast<const Record*>(room_)); }
     alignas(Record) unsigned char room_[kInline * sizeof(Record)];
-    std::deque<Record> more_;
+    std::unique_ptr<std::deque<Record>> more_;  // made when needed: a deque allocates as it is made
     std::size_t size_ = 0;
 };
 

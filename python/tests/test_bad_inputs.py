@@ -75,3 +75,16 @@ def test_bad_inputs_in_the_other_slots_and_many_inputs():
     assert raised.value.identifier == "tarvex:argvet:numInputs"
     with pytest.raises(TypeError):
         argvet.vet(A=1.0)
+
+
+def test_a_list_changed_while_it_is_converted_is_read_as_it_was():
+    box = []
+
+    class Shrinks:
+        def __array__(self, dtype=None):
+            box.clear()
+            return np.array([1.0])
+
+    box.extend([Shrinks(), "text" * 50, np.ones(3)])
+    argvet.vet(box, ["cell"], ["nonempty", "row"], "f", "x", 1)
+    assert box == []
