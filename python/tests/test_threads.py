@@ -56,7 +56,8 @@ def other_thread_runs_during_calls(arrays):
 
 
 def test_gil_is_released_only_for_scans_above_the_threshold(threshold):
-    arrays = [np.ones(50000) for _ in range(20)]
+    # Each scan (8 MB) leaves the other thread time enough to wake up.
+    arrays = [np.ones(1 << 20)] * 50
     threshold(1 << 40)
     assert not other_thread_runs_during_calls(arrays)
     threshold(0)
