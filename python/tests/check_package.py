@@ -59,10 +59,11 @@ def main():
     env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     with tempfile.TemporaryDirectory(prefix="argvet-package-") as tmp:
         if args.build_dir:
-            destdir = os.path.join(tmp, "root")
-            run(["cmake", "--install", args.build_dir, "--component", "python"], env={**env, "DESTDIR": destdir})
-            site = run([sys.executable, "-c", "import sysconfig; print(sysconfig.get_path('platlib'))"]).strip()
-            installed = destdir + site
+            prefix = os.path.join(tmp, "prefix")
+            out = run(["cmake", "--install", args.build_dir, "--component", "python", "--prefix", prefix], env=env)
+            inits = [line.split(": ", 1)[1] for line in out.splitlines() if line.endswith("/argvet/__init__.py")]
+            assert len(inits) == 1 and inits[0].startswith(prefix + "/"), out
+            installed = os.path.dirname(os.path.dirname(inits[0]))
             check_import(sys.executable, {**env, "PYTHONPATH": installed}, installed)
         wheel = build_wheel(args.package, os.path.join(tmp, "dist"))
         venv = os.path.join(tmp, "venv")
