@@ -203,11 +203,19 @@ def thread_rows(count, nbytes):
         for t in threads:
             t.join()
 
+    def numpy_together():  # x.max() reads without a temporary and releases the GIL: the bandwidth's reference
+        threads = [threading.Thread(target=x.max) for x in arrays]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+
     in_turn()
     sequential = best(in_turn, 5)
     parallel = best(together, 5)
     numpy_in_turn = best(lambda: [bool(np.isfinite(x).all()) for x in arrays], 2)
-    return sequential, parallel, numpy_in_turn, count * nbytes
+    numpy_parallel = best(numpy_together, 5)
+    return sequential, parallel, numpy_in_turn, count * nbytes, numpy_parallel
 
 
 def memory_row(calls):
@@ -300,11 +308,12 @@ def main():
         print(f"| {n:.0e} | {ns(t)} | {ns(theirs)} |")
     for e in cpp_early:
         print(f"| C++ path, n = {e['n']:.0e} | {e['ns']:.0f} ns | |")
-    seq, par, np_seq, total = threads
+    seq, par, np_seq, total, np_par = threads
     print(f"\n## Eight threads, eight {size_text(total // 8)} arrays, finite\n")
-    print(f"| one thread in turn | eight threads | speed-up | numpy in turn |\n|---:|---:|---:|---:|")
+    print("| one thread in turn | eight threads | speed-up | numpy isfinite in turn | numpy max, eight threads |")
+    print("|---:|---:|---:|---:|---:|")
     print(f"| {ns(seq)} ({total / seq / 1e9:.1f} GB/s) | {ns(par)} ({total / par / 1e9:.1f} GB/s) | "
-          f"{seq / par:.1f}x | {ns(np_seq)} |")
+          f"{seq / par:.1f}x | {ns(np_seq)} | {ns(np_par)} ({total / np_par / 1e9:.1f} GB/s) |")
     n, growth = memory
     print(f"\nResident memory over {n:.0e} calls (half of them errors): {growth / 1e6:+.2f} MB")
     if args.json:
