@@ -70,6 +70,11 @@ extern const FunctionTable kTextFunctions;       // text.cpp
 extern const FunctionTable kLimitFunctions;      // limits.cpp
 extern const FunctionTable kApplyFunctions;      // apply.cpp
 extern const FunctionTable kStructFunctions;     // structs.cpp
+extern const FunctionTable kSetFunctions;        // sets.cpp
+extern const FunctionTable kArrayFunctions;      // arrays.cpp
+extern const FunctionTable kArrayApplyFunctions; // arrays_apply.cpp
+extern const FunctionTable kStringFunctions;     // strings.cpp
+extern const FunctionTable kRegexFunctions;      // regex.cpp
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);
