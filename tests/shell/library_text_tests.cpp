@@ -311,7 +311,7 @@ TEST(LibraryText, RefusesWhatItCannotDo) {
         {"x = sort({'b', 1})", "takes a cell of texts (char rows) only"},
         {"x = sort({'b', 'a'}, 2)", "takes a direction alone"},
         {"x = unique({'a', 'b'; 'c', 'd'})", "takes a row or column of texts"},
-        {"x = unique([1 2], 'rows')", "'sorted' or 'stable'"},
+        {"x = unique([1 2], 'up')", "'sorted' or 'stable'"},
         {"x = find([1 2], 0)", "K must be a whole number"},
         {"x = find([1 2], 1, 'middle')", "'first' or 'last'"},
         {"x = diff([1 2], -1)", "N must be a whole number"},

@@ -228,13 +228,8 @@ void fnIssorted(FunctionCall& c) {
         plainArgument(c, 0);
         const Along along = alongOf(a.dims(), dim);
         for (std::size_t run = 0; run < along.runs() && sorted; ++run)
-            sorted = inOrder([&](std::size_t x, std::size_t y) {
-                // NaN sorts first descending, so the order of NaNs flips with the direction.
-                const int r = compareForSort(a, along.at(run, x), along.at(run, y));
-                const bool nans = std::isnan(elementAt(a, along.at(run, x), false)) !=
-                                  std::isnan(elementAt(a, along.at(run, y), false));
-                return nans && direction == "descend" ? -r : r;
-            }, along.length);
+            sorted = inOrder([&](std::size_t x, std::size_t y) { return compareForSort(a, along.at(run, x), along.at(run, y)); },
+                             along.length);
     }
     Value v = newArray(hxLOGICAL_CLASS, Dims{1, 1}, false, c);
     v.array->real<hxLogical>()[0] = sorted ? 1 : 0;

@@ -92,19 +92,17 @@ std::vector<Match> matchesOf(FunctionCall& c, const Pattern& p, const std::strin
     if (!data) refuse(c.pos, c.name + "(...): not enough memory for a match");
     std::vector<Match> found;
     std::size_t from = 0;
-    while (from <= s.size()) {
-        const int rc = pcre2_match(p.code.get(), reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), from, 0, data.get(),
-                                   p.context.get());
+    while (from < s.size()) {
+        // Empty matches are not matches (the host skips them): one call finds the next nonempty one.
+        const int rc = pcre2_match(p.code.get(), reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), from, PCRE2_NOTEMPTY,
+                                   data.get(), p.context.get());
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
             refuse(c.argPos[1], c.name + "(...)'s pattern took too long to match (" + pcreMessage(rc) +
                                     "); it backtracks too much, simplify it");
         if (rc < 0) refuse(c.argPos[1], c.name + "(...) could not match: " + pcreMessage(rc));
         const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data.get());
-        if (v[1] == v[0]) {  // empty: skipped, as the host does
-            from = v[0] + 1;
-            continue;
-        }
+        if (v[1] <= v[0] || v[1] <= from) break;  // \K can move a start past its end: no progress, stop
         Match m{v[0], v[1], {}};
         for (std::uint32_t g = 1; g <= p.groups; ++g) {
             const bool set = g < static_cast<std::uint32_t>(rc) && v[2 * g] != PCRE2_UNSET;
@@ -253,7 +251,7 @@ std::vector<Value> outputsOf(FunctionCall& c, const Pattern& p, const Request& r
                 break;
             case MatchText:
                 if (r.once) {
-                    out.push_back(none ? textValue("", c) : text(s, ms[0].start, ms[0].end, c));
+                    out.push_back(none ? valueOf(newChars(Dims{0, 0}, "", c.pos)) : text(s, ms[0].start, ms[0].end, c));
                     break;
                 }
                 for (const Match& m : ms) parts.push_back(text(s, m.start, m.end, c));

@@ -240,8 +240,7 @@ Value itemsResult(const Items* sides[2], hxClassID cls, const std::vector<Source
     return out;
 }
 
-bool isRowLike(const Array& a) {
-    const Dims d = a.dims();
+bool isRowLike(const Dims& d) {
     return d.size() == 2 && (d[0] == 1 || (d[0] == 0 && d[1] == 0));
 }
 
@@ -283,13 +282,16 @@ void fnIsmember(FunctionCall& call) {
 // union, intersect, setdiff and setxor: [C, ia, ib] = f(A, B, options).
 void fnSetOperation(FunctionCall& call) {
     const Options o = optionsOf(call, 2, true);
-    const Array& aa = *call.args[0].array;
-    const Array& ba = *call.args[1].array;
-    const bool texts = isCellArgument(aa) || isCellArgument(ba);
+    const Dims da = call.args[0].array->dims(), db = call.args[1].array->dims();
+    const bool texts = isCellArgument(*call.args[0].array) || isCellArgument(*call.args[1].array);
+    const hxClassID cls = texts ? hxCELL_CLASS : concatClass({&plainArgument(call, 0), &plainArgument(call, 1)}, call.pos);
+    // Compared in the class of the result, as [A B] would hold them.
+    for (std::size_t k = 0; k < 2 && !texts; ++k)
+        if (call.args[k].array->storedClassId() != cls)
+            call.args[k] = convert(call.args[k], cls, call.budget, call.argPos[k], call.name + "(...)");
     const Items a = itemsOf(call, 0, texts, o.rows), b = itemsOf(call, 1, texts, o.rows);
     if (o.rows && a.width != b.width && a.count + b.count > 0)
         refuse(call.pos, call.name + "(A, B, 'rows') takes matrices with the same number of columns");
-    const hxClassID cls = texts ? hxCELL_CLASS : concatClass({&aa, &ba}, call.pos);
     const Grouping g = groupsOf(a, b);
     const char kind = call.name[0] == 'u' ? 'u' : call.name[0] == 'i' ? 'i' : call.name[3] == 'd' ? 'd' : 'x';
     std::vector<std::size_t> chosen;
@@ -309,8 +311,8 @@ void fnSetOperation(FunctionCall& call) {
         if (x.firstB != kNone && (kind == 'i' || x.firstA == kNone)) ib.push_back(static_cast<double>(x.firstB + 1));
     }
     // A row when A is (setdiff), or when both are; [] counts as a row.
-    const bool row = kind == 'd' ? isRowLike(aa) : isRowLike(aa) && isRowLike(ba);
-    const bool bothEmpty = aa.dims() == Dims{0, 0} && (kind == 'd' || ba.dims() == Dims{0, 0});
+    const bool row = kind == 'd' ? isRowLike(da) : isRowLike(da) && isRowLike(db);
+    const bool bothEmpty = da == Dims{0, 0} && (kind == 'd' || db == Dims{0, 0});
     const Dims dims = bothEmpty && from.empty() && !o.rows ? Dims{0, 0} : resultDims(from.size(), a.width, o.rows, row);
     const Items* sides[2] = {&a, &b};
     call.out.push_back(itemsResult(sides, cls, from, dims, call));
