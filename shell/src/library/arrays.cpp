@@ -4,7 +4,9 @@
 // descending), stable, so equal rows keep their order.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <type_traits>
 
 #include "library/builders.h"
 #include "library/reductions.h"
@@ -259,15 +261,31 @@ void fnFull(FunctionCall& c) {
 
 __extension__ typedef __int128 Exact;
 
-// One quotient of idivide, rounded as asked ('f'ix, 'r'ound, f'l'oor, 'c'eil).
-Wide quotient(Wide x, Wide y, char mode) {
-    const bool whole = std::floor(x) == x && std::floor(y) == y && std::fabs(x) < 0x1p64 && std::fabs(y) < 0x1p64;
-    if (!whole || y == 0) {
-        const Wide q = x / y;  // 0/0 is NaN, stored as 0; x/0 saturates
-        return mode == 'r' ? std::round(q) : mode == 'l' ? std::floor(q) : mode == 'c' ? std::ceil(q) : std::trunc(q);
-    }
-    // Exactly, in 128 bits: long double may hold only 53 (under valgrind).
-    const Exact a = static_cast<Exact>(x), b = static_cast<Exact>(y);
+// Element i of an integer array, exactly: long double may hold only 53
+// bits (under valgrind).
+Exact integerAt(const Array& a, std::size_t i) {
+    Exact x = 0;
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using T = decltype(tag);
+        if constexpr (std::is_integral_v<T>) x = const_cast<Array&>(a).real<T>()[i];
+    });
+    return x;
+}
+
+void storeInteger(Array& a, std::size_t i, Exact x) {
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using T = decltype(tag);
+        if constexpr (std::is_integral_v<T>) {
+            const Exact low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+            a.real<T>()[i] = static_cast<T>(x < low ? low : x > high ? high : x);
+        }
+    });
+}
+
+// One quotient of idivide, rounded as asked ('f'ix, 'r'ound, f'l'oor,
+// 'c'eil); by zero, the class's end of the dividend's sign, 0/0 is 0.
+Exact quotient(Exact a, Exact b, char mode) {
+    if (b == 0) return a > 0 ? Exact{1} << 64 : a < 0 ? -(Exact{1} << 64) : 0;
     Exact q = a / b;
     const Exact r = a % b;
     const bool negative = (a < 0) != (b < 0);
@@ -277,7 +295,7 @@ Wide quotient(Wide x, Wide y, char mode) {
         if (mode == 'l' && negative) q -= 1;
         if (mode == 'c' && !negative) q += 1;
     }
-    return static_cast<Wide>(q);
+    return q;
 }
 
 // idivide(A, B, MODE): integer division, rounded by MODE ('fix' by default),
@@ -305,13 +323,13 @@ void fnIdivide(FunctionCall& c) {
     const hxClassID cls = isIntegerClass(ca) ? ca : cb;
     Value out = newArray(cls, na == 1 ? b.dims() : a.dims(), false, c);
     Value one = newArray(cls, Dims{1, 1}, false, c);
-    for (std::size_t i = 0; i < out.array->numberOfElements(); ++i) {
-        storeAt(*one.array, 0, false, elementAt(a, na == 1 ? 0 : i, false));
-        const Wide x = elementAt(*one.array, 0, false);
-        storeAt(*one.array, 0, false, elementAt(b, nb == 1 ? 0 : i, false));
-        const Wide y = elementAt(*one.array, 0, false);
-        storeAt(*out.array, i, false, quotient(x, y, mode));
-    }
+    const auto operand = [&](const Array& x, std::size_t i) {
+        if (isIntegerClass(x.storedClassId())) return integerAt(x, i);
+        storeAt(*one.array, 0, false, elementAt(x, i, false));
+        return integerAt(*one.array, 0);
+    };
+    for (std::size_t i = 0; i < out.array->numberOfElements(); ++i)
+        storeInteger(*out.array, i, quotient(operand(a, na == 1 ? 0 : i), operand(b, nb == 1 ? 0 : i), mode));
     c.out.push_back(std::move(out));
 }
 

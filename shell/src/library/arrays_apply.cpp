@@ -5,6 +5,7 @@
 // they are made: accumarray's size comes from its arguments.
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "library/builders.h"
 #include "library/reductions.h"
@@ -73,6 +74,16 @@ void fnBsxfun(FunctionCall& c) {
 }
 
 __extension__ typedef __int128 Exact;
+
+// Element i of an integer array, exactly, whatever long double holds.
+Exact integerAt(const Array& a, std::size_t i) {
+    Exact x = 0;
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using T = decltype(tag);
+        if constexpr (std::is_integral_v<T>) x = const_cast<Array&>(a).real<T>()[i];
+    });
+    return x;
+}
 
 // The subscripts of accumarray: each row of subs one position of the result.
 struct Subscripts {
@@ -172,8 +183,15 @@ void fnAccumarray(FunctionCall& c) {
         for (std::size_t g = 0; g < groups.size(); ++g) {
             if (isIntegerClass(cls)) {
                 Exact sum = 0;  // exact, then saturated once
-                for (std::size_t k : groups[g]) sum += static_cast<Exact>(elementAt(vals, k, false));
-                storeAt(*out.array, where[g], false, static_cast<Wide>(sum));
+                for (std::size_t k : groups[g]) sum += integerAt(vals, k);
+                // Saturated once, at the end; 128 bits hold any sum of --max-elements int64s.
+                withElementType(cls, [&](auto tag) {
+                    using T = decltype(tag);
+                    if constexpr (std::is_integral_v<T>) {
+                        const Exact low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+                        out.array->real<T>()[where[g]] = static_cast<T>(sum < low ? low : sum > high ? high : sum);
+                    }
+                });
                 continue;
             }
             double re = 0, im = 0;

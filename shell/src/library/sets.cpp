@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
 #include "library/reductions.h"
 #include "values/classes.h"
@@ -113,6 +114,14 @@ Exact exactAt(const Array& a, std::size_t i) {
         if constexpr (std::is_integral_v<T>) x = const_cast<Array&>(a).real<T>()[i];
     });
     return x;
+}
+
+// Element i of a into element j of out, both of one integer class.
+void copyInteger(const Array& a, std::size_t i, Array& out, std::size_t j) {
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using T = decltype(tag);
+        if constexpr (std::is_integral_v<T>) out.real<T>()[j] = const_cast<Array&>(a).real<T>()[i];
+    });
 }
 
 // -1, 0 or 1: element i of a against element j of b. Complex values order
@@ -233,6 +242,10 @@ Value itemsResult(const Items* sides[2], hxClassID cls, const std::vector<Source
         const Items& s = *sides[from[k].side];
         for (std::size_t c = 0; c < s.width; ++c) {
             const std::size_t i = s.at(from[k].item, c);
+            if (isWholeClass(*s.array) && s.array->storedClassId() == cls) {
+                copyInteger(*s.array, i, *out.array, k + c * m);
+                continue;
+            }
             storeAt(*out.array, k + c * m, false, elementAt(*s.array, i, false));
             if (complex) storeAt(*out.array, k + c * m, true, elementAt(*s.array, i, true));
         }
