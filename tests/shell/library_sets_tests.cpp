@@ -142,6 +142,7 @@ TEST(LibraryArrays, MoveSortAndDivideAsTheHostDoes) {
         {"sortrows([1 2; 1 1], 'descend')", "[1 2; 1 1]"},
         {"sortrows([NaN; 1])", "[1; NaN]"},
         {"sortrows(['bc'; 'ab'])", "['ab'; 'bc']"},
+        {"sortrows(int64([9007199254740993; 9007199254740992]))", "int64([9007199254740992; 9007199254740993])"},
         {"sortrows({'b'; 'a'; 'c'})", "{'a'; 'b'; 'c'}"},
         {"sortrows({'b'; 'a'}, -1)", "{'b'; 'a'}"},
         {"issorted([1 2 2 3])", "true"},

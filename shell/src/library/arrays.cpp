@@ -101,8 +101,25 @@ void fnRot90(FunctionCall& c) {
     }));
 }
 
+__extension__ typedef __int128 Exact;
+
+// Element i of an integer array, exactly: long double may hold only 53
+// bits (under valgrind).
+Exact integerAt(const Array& a, std::size_t i) {
+    Exact x = 0;
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using T = decltype(tag);
+        if constexpr (std::is_integral_v<T>) x = const_cast<Array&>(a).real<T>()[i];
+    });
+    return x;
+}
+
 // -1, 0 or 1: element i of a against element j, in sort's order ascending.
 int compareForSort(const Array& a, std::size_t i, std::size_t j) {
+    if (isIntegerClass(a.storedClassId()) && !a.isComplex()) {
+        const Exact x = integerAt(a, i), y = integerAt(a, j);
+        return x < y ? -1 : y < x ? 1 : 0;
+    }
     const Wide xr = elementAt(a, i, false), xi = elementAt(a, i, true);
     const Wide yr = elementAt(a, j, false), yi = elementAt(a, j, true);
     const bool xn = std::isnan(xr) || std::isnan(xi), yn = std::isnan(yr) || std::isnan(yi);
@@ -257,19 +274,6 @@ void fnFull(FunctionCall& c) {
             if (a.isComplex()) storeAt(*out.array, at, true, elementAt(a, k, true));
         }
     c.out.push_back(std::move(out));
-}
-
-__extension__ typedef __int128 Exact;
-
-// Element i of an integer array, exactly: long double may hold only 53
-// bits (under valgrind).
-Exact integerAt(const Array& a, std::size_t i) {
-    Exact x = 0;
-    withElementType(a.storedClassId(), [&](auto tag) {
-        using T = decltype(tag);
-        if constexpr (std::is_integral_v<T>) x = const_cast<Array&>(a).real<T>()[i];
-    });
-    return x;
 }
 
 void storeInteger(Array& a, std::size_t i, Exact x) {

@@ -9,7 +9,7 @@ namespace {
 const FunctionTable* const kFamilies[] = {
     &kTypeFunctions, &kMathFunctions, &kReductionFunctions, &kReshapeFunctions, &kTextFunctions, &kLimitFunctions,
     &kApplyFunctions, &kStructFunctions, &kSetFunctions, &kArrayFunctions, &kArrayApplyFunctions,
-    &kStringFunctions, &kRegexFunctions,
+    &kStringFunctions, &kStringNumberFunctions, &kRegexFunctions,
 };
 
 }  // namespace

@@ -74,6 +74,7 @@ extern const FunctionTable kSetFunctions;        // sets.cpp
 extern const FunctionTable kArrayFunctions;      // arrays.cpp
 extern const FunctionTable kArrayApplyFunctions; // arrays_apply.cpp
 extern const FunctionTable kStringFunctions;     // strings.cpp
+extern const FunctionTable kStringNumberFunctions;  // strings_numbers.cpp
 extern const FunctionTable kRegexFunctions;      // regex.cpp
 
 // The function of this name, or null.
