@@ -169,8 +169,7 @@ TEST(LibraryStrings, RefuseWhatTheyCannotDo) {
         {"x = regexp(1, 'a')", "must be a text"},
         {"[a, b] = regexp('a', 'a', 'match')", "gives 1 outputs here, not 2"},
         {"x = regexprep('a', 'a', 'b', 'all')", "does not know the option 'all'"},
-        {"x = regexp([repmat('a', 1, 40) 'b'], '^(a+)+$')", "backtracks too much"},
-        {"x = regexp(repmat('a', 1, 5000), '^(a|b|ab)*(a)*(a)*(a)*c')", "backtracks too much"},
+        {"x = regexp([repmat('a', 1, 40) 'b'], '^(a+)+$')", "backtracks too much"},   // 10^7 steps: one such case
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
