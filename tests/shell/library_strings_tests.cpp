@@ -124,6 +124,7 @@ TEST(LibraryStrings, RegexpGivesTheHostsOutputs) {
         {"regexp('key=val', '(?<k>\\w+)=(?<v>\\w+)', 'names')", "struct('k', 'key', 'v', 'val')"},
         {"regexp('a=1 b=2', '(?<k>\\w)=(?<v>\\d)', 'names')", "struct('k', {'a', 'b'}, 'v', {'1', '2'})"},
         {"regexp({'a1', 'b22'}, '\\d+', 'match')", "{{'1'}, {'22'}}"},
+        {"regexp('b', '(?J)(?<x>a)|(?<x>b)', 'names')", "struct('x', 'b')"},       // one field of two groups
         {"regexp('aXb', 'x', 'match', 'ignorecase')", "{'X'}"},
         {"regexpi('ABC', 'b', 'match')", "{'B'}"},
         {"regexp(['a' char(10) 'b'], 'a.b', 'match')", "{['a' char(10) 'b']}"},   // '.' takes a line break
@@ -167,6 +168,7 @@ TEST(LibraryStrings, RefuseWhatTheyCannotDo) {
         {"x = regexp('a', '(')", "not valid at character 2"},
         {"x = regexp('a', 'a', 'everything')", "does not know the option 'everything'"},
         {"x = regexp(1, 'a')", "must be a text"},
+        {"x = regexp('a', '(?<_x>a)', 'names')", "'_x' is not a field name"},
         {"[a, b] = regexp('a', 'a', 'match')", "gives 1 outputs here, not 2"},
         {"x = regexprep('a', 'a', 'b', 'all')", "does not know the option 'all'"},
         {"x = regexp([repmat('a', 1, 40) 'b'], '^(a+)+$')", "backtracks too much"},   // 10^7 steps: one such case

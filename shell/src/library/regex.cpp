@@ -9,6 +9,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "library/text.h"
@@ -208,15 +209,27 @@ Value tokenTexts(const Match& m, const std::string& s, FunctionCall& c) {
 // The named groups of the matches: one struct element per match (1-by-1
 // for 'once'), fields in the pattern's order.
 Value namesOf(const Pattern& p, const std::vector<Match>& ms, const std::string& s, bool once, FunctionCall& c) {
+    // Groups may share a name ((?J)): the field takes the first of them that matched.
     std::vector<std::string> fields;
-    for (std::size_t g : p.named) fields.push_back(p.names[g]);
+    std::vector<std::vector<std::size_t>> groupsOfField;
+    for (std::size_t g : p.named) {
+        const auto at = std::find(fields.begin(), fields.end(), p.names[g]);
+        if (at != fields.end()) {
+            groupsOfField[static_cast<std::size_t>(at - fields.begin())].push_back(g);
+            continue;
+        }
+        checkFieldName(p.names[g], c.argPos[1]);
+        fields.push_back(p.names[g]);
+        groupsOfField.push_back({g});
+    }
     const std::size_t n = once || fields.empty() ? 1 : ms.size();
     c.budget.reserve(n * fields.size() + 1, c.pos, c.name + "(...)");
     ArrayPtr st = newStruct(n == 0 ? Dims{0, 0} : Dims{1, n}, fields, c.pos);
     for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t f = 0; f < p.named.size(); ++f) {
-            const bool have = i < ms.size();
-            const auto& t = have ? ms[i].groups[p.named[f] - 1] : std::make_pair(std::string::npos, std::size_t{0});
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            std::pair<std::size_t, std::size_t> t{std::string::npos, 0};
+            for (std::size_t g : groupsOfField[f])
+                if (i < ms.size() && t.first == std::string::npos) t = ms[i].groups[g - 1];
             st->setField(i, f, text(s, t.first, t.second, c).array);
         }
     return valueOf(std::move(st));
