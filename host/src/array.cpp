@@ -287,6 +287,10 @@ bool Array::isSparse() const { return Record::of(*this).is(Record::Sparse); }
 bool Array::isComplex() const { return Record::of(*this).is(Record::HasImag); }
 std::size_t Array::elementSize() const { return Record::of(*this).elementSize(); }
 std::size_t Array::storedCount() const { return Record::of(*this).storedCount(); }
+std::size_t Array::sparseRow(std::size_t k) const { return Record::of(*this).extra->rowIndex.at(k); }
+std::size_t Array::sparseColumnStart(std::size_t column) const {
+    return Record::of(*this).extra->colStart.at(column);
+}
 void* Array::realData() { return Record::of(*this).realBlock(); }
 void* Array::imagData() { return Record::of(*this).imagBlock(); }
 void Array::dropReal() { Record::of(*this).flags &= static_cast<std::uint8_t>(~Record::HasReal); }

@@ -239,7 +239,7 @@ TEST(Builders, RefuseWithReasonAndColumn) {
          "column 8: the column starts of sparse(...) would hold 18446744073709551615 elements, more than "
          "--max-elements (16777216)"},
         {"sparse(zeros(2, 2, 2))", "column 8: sparse(...) takes a two-dimensional array, not 2-by-2-by-2"},
-        {"char('a', {})", "column 18: char(...) takes texts, not cell"},
+        {"char('a', {1})", "column 18: char(...) takes texts, not double"},
         {"char()", "column 8: char(...) takes one or more texts, not 0"},
         {"object(1, 2)", "column 15: object(...) needs a class name as its first argument, such as 'myclass'"},
         {"object('', 2)", "column 15: object(...) needs a class name as its first argument, such as 'myclass'"},

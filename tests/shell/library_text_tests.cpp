@@ -79,7 +79,11 @@ TEST(LibraryText, NumbersAsText) {
         {"num2str([1 2 3])", "'1  2  3'"},
         {"num2str([10 200])", "'10  200'"},
         {"num2str([1; 22])", "[' 1'; '22']"},
-        {"num2str([1.5 -2.25])", "'1.5  -2.25'"},
+        {"num2str([1.5 -2.25])", "'1.5        -2.25'"},         // %13.5g each, common blanks dropped
+        {"num2str([pi exp(1)])", "'3.1416      2.7183'"},         // %12.5g each
+        {"num2str([pi; 10])", "['3.14159'; '     10']"},          // six digits for 10
+        {"num2str([pi 1], 3)", "'3.14         1'"},               // %10.3g each
+        {"num2str([-0 1])", "'0  1'"},
         {"num2str([1 NaN -Inf])", "'1   NaN  -Inf'"},
         {"num2str(1.5-2i)", "'1.5-2i'"},
         {"num2str(pi, 8)", "'3.1415927'"},
@@ -311,7 +315,7 @@ TEST(LibraryText, RefusesWhatItCannotDo) {
         {"x = sort({'b', 1})", "takes a cell of texts (char rows) only"},
         {"x = sort({'b', 'a'}, 2)", "takes a direction alone"},
         {"x = unique({'a', 'b'; 'c', 'd'})", "takes a row or column of texts"},
-        {"x = unique([1 2], 'rows')", "'sorted' or 'stable'"},
+        {"x = unique([1 2], 'up')", "'sorted' or 'stable'"},
         {"x = find([1 2], 0)", "K must be a whole number"},
         {"x = find([1 2], 1, 'middle')", "'first' or 'last'"},
         {"x = diff([1 2], -1)", "N must be a whole number"},

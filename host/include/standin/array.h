@@ -76,6 +76,10 @@ public:
     bool isComplex() const;
     std::size_t elementSize() const;  // bytes per element of the blocks
     std::size_t storedCount() const;  // elements in each block (nonzeros when sparse)
+    // Element k of the blocks of a sparse array is at row sparseRow(k) of
+    // the column whose start is at or before k.
+    std::size_t sparseRow(std::size_t k) const;
+    std::size_t sparseColumnStart(std::size_t column) const;
 
     void* realData();  // null when the block is absent
     void* imagData();

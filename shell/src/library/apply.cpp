@@ -11,6 +11,7 @@
 #include "values/classes.h"
 #include "values/handle.h"
 #include "values/operations.h"
+#include "values/structs.h"
 
 namespace hxshell {
 
@@ -136,7 +137,7 @@ void placeUniform(FunctionCall& c, ArrayPtr& out, const Value& r, std::size_t i,
 
 // cellfun and arrayfun: the function over every element, in storage order.
 void callOverElements(FunctionCall& c) {
-    const bool cells = c.name == "cellfun";
+    const bool cells = c.name != "arrayfun";
     const Array& f = functionOf(c);
     bool uniform = true;
     const std::size_t end = readOptions(c, uniform);
@@ -183,10 +184,39 @@ void callOverElements(FunctionCall& c) {
     }
 }
 
+// structfun(F, S): F over the fields of a 1-by-1 struct, in order, as
+// cellfun over a column of them; with 'UniformOutput', false, a struct of
+// the same fields holding the results.
+void callStructfun(FunctionCall& c) {
+    const Array& s = *c.args[1].array;
+    if (s.storedClassId() != hxSTRUCT_CLASS || s.numberOfElements() != 1)
+        refuse(c.argPos[1], "structfun(F, S) takes a 1-by-1 struct, not a " + dimsText(s.dims()) + " " +
+                                excerpt(s.className()));
+    bool uniform = true;
+    if (readOptions(c, uniform) != 2) refuse(c.pos, "structfun(F, S, ...) takes one struct, then options");
+    const std::vector<std::string> names = fieldNamesOf(s);
+    c.budget.reserve(names.size(), c.pos, "structfun(...)");
+    ArrayPtr fields = newCell(Dims{names.size(), 1}, c.pos);
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        const Array* e = s.fieldEntry(0, f);
+        if (e != nullptr) fields->setCell(f, copyOf(*e, c.pos, c.budget).array);
+    }
+    c.args[1] = valueOf(std::move(fields));
+    callOverElements(c);
+    if (uniform) return;
+    for (Value& o : c.out) {
+        c.budget.reserve(1, c.pos, "structfun(...)");
+        ArrayPtr st = newStruct(Dims{1, 1}, names, c.pos);
+        for (std::size_t f = 0; f < names.size(); ++f) st->setField(0, f, o.array->takeCell(f));
+        o = valueOf(std::move(st));
+    }
+}
+
 const FunctionEntry kApply[] = {
     {"feval",    1, kAnyCount, kAnyCount, "a function, then its arguments",          callFeval},
     {"cellfun",  2, kAnyCount, kAnyCount, "a function, then cell arrays and options", callOverElements},
     {"arrayfun", 2, kAnyCount, kAnyCount, "a function, then arrays and options",      callOverElements},
+    {"structfun", 2, 4,        kAnyCount, "a function, a struct and options",          callStructfun},
 };
 
 }  // namespace

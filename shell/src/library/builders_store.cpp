@@ -96,11 +96,27 @@ Value buildChar(BuilderCall& c) {
     if (c.args.size() == 1 && c.args[0].array->storedClassId() != hxCHAR_CLASS &&
         c.args[0].array->storedClassId() != hxCELL_CLASS)
         return convert(c.args[0], hxCHAR_CLASS, c.budget, c.pos, "char");
-    std::vector<std::string> rows;
+    // A cell's entries are texts in turn, in column order.
+    std::vector<const Array*> texts;
+    std::vector<Pos> where;
     for (std::size_t k = 0; k < c.args.size(); ++k) {
-        Array& a = *c.args[k].array;
-        if (a.storedClassId() != hxCHAR_CLASS) refuse(c.argPos[k], "char(...) takes texts, not " + a.className());
-        if (a.dims().size() != 2) refuse(c.argPos[k], "char(...) takes two-dimensional texts");
+        const Array& a = *c.args[k].array;
+        if (a.storedClassId() != hxCELL_CLASS) {
+            texts.push_back(&a);
+            where.push_back(c.argPos[k]);
+            continue;
+        }
+        for (std::size_t i = 0; i < a.numberOfElements(); ++i) {
+            if (a.cellEntry(i) == nullptr) refuse(c.argPos[k], "char(...) takes cells of texts only");
+            texts.push_back(a.cellEntry(i));
+            where.push_back(c.argPos[k]);
+        }
+    }
+    std::vector<std::string> rows;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        Array& a = const_cast<Array&>(*texts[k]);
+        if (a.storedClassId() != hxCHAR_CLASS) refuse(where[k], "char(...) takes texts, not " + a.className());
+        if (a.dims().size() != 2) refuse(where[k], "char(...) takes two-dimensional texts");
         if (a.numberOfElements() == 0) {
             rows.emplace_back();  // an empty text gives a blank row
             continue;

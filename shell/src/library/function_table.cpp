@@ -10,6 +10,8 @@ const FunctionTable* const kFamilies[] = {
     &kTypeFunctions, &kMathFunctions, &kReductionFunctions, &kReshapeFunctions, &kTextFunctions, &kLimitFunctions,
     &kApplyFunctions, &kStructFunctions,
     &kElementaryFunctions, &kSpecialFunctions, &kNumberFunctions, &kStatisticsFunctions, &kMovingFunctions,
+    &kSetFunctions, &kArrayFunctions, &kArrayApplyFunctions,
+    &kStringFunctions, &kStringNumberFunctions, &kRegexFunctions,
 };
 
 }  // namespace

@@ -75,6 +75,12 @@ extern const FunctionTable kSpecialFunctions;     // special.cpp
 extern const FunctionTable kNumberFunctions;      // numbers.cpp
 extern const FunctionTable kStatisticsFunctions;  // statistics.cpp
 extern const FunctionTable kMovingFunctions;      // moving.cpp
+extern const FunctionTable kSetFunctions;        // sets.cpp
+extern const FunctionTable kArrayFunctions;      // arrays.cpp
+extern const FunctionTable kArrayApplyFunctions; // arrays_apply.cpp
+extern const FunctionTable kStringFunctions;     // strings.cpp
+extern const FunctionTable kStringNumberFunctions;  // strings_numbers.cpp
+extern const FunctionTable kRegexFunctions;      // regex.cpp
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);

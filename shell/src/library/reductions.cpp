@@ -236,7 +236,7 @@ const FunctionEntry kReductions[] = {
     {"nnz",     1, 1, 1, "one argument",                                  fnNnz},
     {"find",    1, 3, 3, "an array, a count and 'first' or 'last'",       fnFind},
     {"sort",    1, 3, 2, "an array, a dimension and 'ascend' or 'descend'", fnSort},
-    {"unique",  1, 2, 3, "an array and 'sorted' or 'stable'",             fnUnique},
+    {"unique",  1, 3, 3, "an array, 'rows' and 'sorted' or 'stable'",     fnUnique},
     {"diff",    1, 3, 1, "an array, an order and a dimension",            fnDiff},
 };
 

@@ -56,5 +56,7 @@ void fnMinMax(FunctionCall& call);
 void fnSort(FunctionCall& call);
 void fnUnique(FunctionCall& call);
 void fnFind(FunctionCall& call);
+// unique(A, 'rows', ...), in sets.cpp.
+void fnUniqueRows(FunctionCall& call);
 
 }  // namespace hxshell

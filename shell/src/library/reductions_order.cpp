@@ -350,6 +350,9 @@ void fnSort(FunctionCall& call) {
 // appearance), i the first position of each, j where each element went.
 // NaNs are never equal, so each is kept. A cell of texts gives a cell.
 void fnUnique(FunctionCall& call) {
+    for (std::size_t k = 1; k < call.args.size(); ++k)
+        if (optionText(*call.args[k].array) == "rows") return fnUniqueRows(call);
+    if (call.args.size() > 2) refuse(call.argPos[2], "unique(...) takes one option, or 'rows' and one");
     bool stable = false;
     if (call.args.size() == 2) {
         const std::string mode = optionText(*call.args[1].array);

@@ -97,7 +97,12 @@ Value columns(const Array& a, NumberStyle style, FunctionCall& call) {
     const std::vector<double> im = toDoubles(a, true);
     std::size_t widest = 0;
     for (std::size_t i = 0; i < re.size(); ++i) widest = std::max(widest, elementText(a, i, re, im, style).size());
-    const std::size_t width = widest + 2;
+    // Whole numbers: two blanks between the widest; others, as the host's
+    // %{digits + 7}.{digits}g (a place more with a negative one) of each.
+    bool negative = false;
+    for (double x : re) negative = negative || x < 0;
+    const std::size_t fixed = static_cast<std::size_t>(style.digits) + 7 + (negative ? 1 : 0);
+    const std::size_t width = style.whole || a.isComplex() ? widest + 2 : std::max(fixed, widest + 1);
     // Counted before the text is built: at most this many characters.
     call.budget.reserve(checkedCount(Dims{d[0], d[1], width}, call.pos), call.pos, call.name + "(...)");
     std::vector<std::string> rows(d[0]);
