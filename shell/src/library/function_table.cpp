@@ -8,7 +8,7 @@ namespace {
 
 const FunctionTable* const kFamilies[] = {
     &kTypeFunctions, &kMathFunctions, &kReductionFunctions, &kReshapeFunctions, &kTextFunctions, &kLimitFunctions,
-    &kApplyFunctions, &kStructFunctions,
+    &kApplyFunctions, &kStructFunctions, &kValueListFunctions,
 };
 
 }  // namespace

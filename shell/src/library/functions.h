@@ -70,6 +70,7 @@ extern const FunctionTable kTextFunctions;       // text.cpp
 extern const FunctionTable kLimitFunctions;      // limits.cpp
 extern const FunctionTable kApplyFunctions;      // apply.cpp
 extern const FunctionTable kStructFunctions;     // structs.cpp
+extern const FunctionTable kValueListFunctions;  // value_lists.cpp
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);

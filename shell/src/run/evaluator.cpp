@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "run/input_parser.h"
 #include "run/machine.h"
 #include "values/assign.h"
 #include "values/classes.h"
@@ -191,6 +192,20 @@ Value Evaluator::index(const Node& n) {
 
 std::vector<Value> Evaluator::indexPart(const Node& n, std::size_t nargout) {
     const Pos at = tree_.node(tree_.kid(n, 0)).pos;
+    const Node& part = tree_.node(tree_.kid(n, 0));
+    if (part.kind == NodeKind::Field && isParserMethod(tree_.text(tree_.node(tree_.kid(part, 1))))) {
+        // p.parse(args...) is parse(p, args...) for a handle object.
+        Value heldObject;
+        const Array& object = peek(tree_.kid(part, 0), heldObject);
+        if (m_.handleObjects().parser(object) != nullptr) {
+            std::vector<Pos> argPos{at};
+            std::vector<Value> args;
+            args.push_back(copyOf(object, at, budget_));
+            for (Value& v : arguments(n, &argPos)) args.push_back(std::move(v));
+            return m_.callNamed(tree_.text(tree_.node(tree_.kid(part, 1))), std::move(args), nargout, at, argPos,
+                                budget_);
+        }
+    }
     Value held;
     const Array& inner = peek(tree_.kid(n, 0), held);
     if (isHandle(inner)) return m_.callValue(inner, arguments(n, nullptr), nargout, at, budget_);
@@ -248,6 +263,7 @@ Value Evaluator::field(const Node& n) {
     Value held;
     const Array& s = peek(tree_.kid(n, 0), held);
     const std::string f = fieldName(n);
+    if (m_.handleObjects().parser(s) != nullptr) return parserProperty(m_, s, f, n.pos, budget_);
     if (!isStruct(s)) refuse(n.pos, "." + excerpt(f) + " takes a field of a struct, not of a " + s.className());
     return fieldOf(s, f, n.pos, budget_);
 }

@@ -254,7 +254,11 @@ void show(Machine& m, const std::string& name, const Array& value) {
 Flow runStatement(Machine& m, const Tree& tree, const Statement& s) {
     m.frame().line = s.pos.line;
     switch (s.kind) {
-        case Statement::Kind::Clear: m.clearVariables(s.names); return Flow::Next;
+        case Statement::Kind::Clear:
+            m.clearVariables(s.names);
+            if (s.clearsFunctions) m.clearPersistent("");
+            return Flow::Next;
+        case Statement::Kind::Persistent: m.declarePersistent(s.names, s.pos); return Flow::Next;
         case Statement::Kind::Break: return Flow::Break;
         case Statement::Kind::Continue: return Flow::Continue;
         case Statement::Kind::Return: return Flow::Return;

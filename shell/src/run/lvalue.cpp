@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "run/evaluator.h"
+#include "run/input_parser.h"
 #include "run/machine.h"
 #include "values/assign.h"
 #include "values/structs.h"
@@ -78,6 +79,12 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
         return name;
     }
     if (ArrayPtr* slot = m_.variable(name)) {
+        if (chain.size() == 1 && tree_.node(chain[0]).kind == NodeKind::Field &&
+            m_.handleObjects().parser(**slot) != nullptr) {
+            // p.KeepUnmatched = true changes the one parser every name of it sees.
+            setParserProperty(m_, **slot, fieldName(tree_.node(chain[0])), rhs, pos);
+            return name;
+        }
         const hxClassID c = (*slot)->classId();
         if (c != hxCELL_CLASS && c != hxSTRUCT_CLASS) {
             const std::size_t before = (*slot)->numberOfElements();
