@@ -2,6 +2,7 @@
 // one exists, else a builder; subscripts get their meaning of 'end' here.
 #include "run/evaluator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "values/assign.h"
 #include "values/classes.h"
 #include "values/handle.h"
+#include "values/structs.h"
 
 namespace hxshell {
 
@@ -268,6 +270,48 @@ Value Evaluator::field(const Node& n) {
     return fieldOf(s, f, n.pos, budget_);
 }
 
+std::vector<Value> Evaluator::fieldList(const Node& n) {
+    Value held;
+    const Array& s = peek(tree_.kid(n, 0), held);
+    std::vector<Value> out;
+    if (!isStruct(s) || s.numberOfElements() == 1 || m_.handleObjects().parser(s) != nullptr) {
+        // One value: the base is read once, as field() would read it.
+        const std::string f = fieldName(n);
+        if (m_.handleObjects().parser(s) != nullptr) {
+            out.push_back(parserProperty(m_, s, f, n.pos, budget_));
+            return out;
+        }
+        if (!isStruct(s)) refuse(n.pos, "." + excerpt(f) + " takes a field of a struct, not of a " + s.className());
+        out.push_back(fieldOf(s, f, n.pos, budget_));
+        return out;
+    }
+    // s.f of a struct array: each element's field, in order.
+    const std::string f = fieldName(n);
+    const std::vector<std::string> names = fieldNamesOf(s);
+    const auto at = std::find(names.begin(), names.end(), f);
+    if (at == names.end()) refuse(n.pos, "the struct array has no field " + excerpt(f));
+    const std::size_t k = static_cast<std::size_t>(at - names.begin());
+    for (std::size_t i = 0; i < s.numberOfElements(); ++i) {
+        const Array* e = s.fieldEntry(i, k);
+        if (e == nullptr) {
+            budget_.reserve(0, n.pos, "the field");
+            out.push_back(valueOf(newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, n.pos)));
+        } else {
+            out.push_back(copyOf(*e, n.pos, budget_));
+        }
+    }
+    return out;
+}
+
+std::vector<Value> Evaluator::listOf(std::uint32_t node) {
+    const Node& n = tree_.node(node);
+    if (n.kind == NodeKind::CellIndex) return entries(n);
+    if (n.kind == NodeKind::Field || n.kind == NodeKind::DynField) return fieldList(n);
+    std::vector<Value> out;
+    out.push_back(eval(node));
+    return out;
+}
+
 std::vector<Value> Evaluator::subscripts(const Node& n, const Array& target) {
     std::vector<Value> subs;
     const std::size_t count = n.count - 1;
@@ -355,13 +399,8 @@ Value Evaluator::matrix(const Node& n) {
         for (std::size_t c = 0; c < row.count; ++c) {
             const std::uint32_t e = tree_.kid(row, c);
             const Pos at = tree_.node(e).pos;
-            if (tree_.node(e).kind != NodeKind::CellIndex) {
-                parts.push_back(eval(e));
-                partPos.push_back(at);
-                continue;
-            }
-            // [c{:}] puts each entry picked side by side.
-            for (Value& v : entries(tree_.node(e))) {
+            // [c{:}] and [s.a] put each value of the list side by side.
+            for (Value& v : listOf(e)) {
                 parts.push_back(std::move(v));
                 partPos.push_back(at);
             }
@@ -385,11 +424,7 @@ Value Evaluator::cell(const Node& n) {
         const Node& row = tree_.node(tree_.kid(n, r));
         for (std::size_t c = 0; c < row.count; ++c) {
             const std::uint32_t e = tree_.kid(row, c);
-            if (tree_.node(e).kind != NodeKind::CellIndex) {
-                rows[r].push_back(eval(e).array);
-                continue;
-            }
-            for (Value& v : entries(tree_.node(e))) rows[r].push_back(std::move(v.array));
+            for (Value& v : listOf(e)) rows[r].push_back(std::move(v.array));
         }
         if (rows[r].size() != rows[0].size())
             refuse(row.pos, "the rows of { } differ: row " + std::to_string(r + 1) + " has " +

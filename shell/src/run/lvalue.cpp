@@ -106,6 +106,59 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
     return name;
 }
 
+// ---- list targets: [s.a] = deal(...), [c{:}] = deal(...) ---------------
+
+namespace {
+
+Value indexValue(std::size_t k, Pos pos, Budget& budget) { return numberValue(static_cast<double>(k + 1), pos, budget); }
+
+}  // namespace
+
+std::vector<std::size_t> Evaluator::listTarget(std::uint32_t target) {
+    const Node& n = tree_.node(target);
+    std::vector<std::size_t> picked;
+    const bool field = n.kind == NodeKind::Field || n.kind == NodeKind::DynField;
+    if ((!field && n.kind != NodeKind::CellIndex) || tree_.node(tree_.kid(n, 0)).kind != NodeKind::Name) return picked;
+    ArrayPtr* slot = m_.variable(tree_.text(tree_.node(tree_.kid(n, 0))));
+    if (slot == nullptr) return picked;
+    const Array& v = **slot;
+    if (field) {
+        if (isStruct(v) && v.numberOfElements() != 1 && m_.handleObjects().parser(v) == nullptr)
+            for (std::size_t i = 0; i < v.numberOfElements(); ++i) picked.push_back(i);
+        return picked;
+    }
+    if (v.storedClassId() != hxCELL_CLASS) return picked;
+    // The positions c{subs} picks: the same subscripts over 1..numel(c).
+    Budget scratch(budget_.maxElements());
+    scratch.reserve(v.numberOfElements(), n.pos, "the positions");
+    ArrayPtr positions = newNumeric(hxDOUBLE_CLASS, v.dims(), false, n.pos);
+    for (std::size_t i = 0; i < v.numberOfElements(); ++i) positions->real<double>()[i] = static_cast<double>(i + 1);
+    const std::vector<Value> subs = subscripts(n, v);
+    const Value at = indexArray(*positions, subs, subscriptPositions(n), n.pos, scratch);
+    if (at.array->numberOfElements() == 1) return picked;  // one entry: an ordinary assignment
+    for (std::size_t i = 0; i < at.array->numberOfElements(); ++i)
+        picked.push_back(static_cast<std::size_t>(at.array->real<double>()[i]) - 1);
+    return picked;
+}
+
+void Evaluator::assignList(std::uint32_t target, const std::vector<std::size_t>& picked, std::vector<Value>& values,
+                           std::size_t first) {
+    const Node& n = tree_.node(target);
+    ArrayPtr& slot = *m_.variable(tree_.text(tree_.node(tree_.kid(n, 0))));
+    const std::size_t before = Machine::elementsOf(slot.get());
+    const bool field = n.kind == NodeKind::Field || n.kind == NodeKind::DynField;
+    const std::string f = field ? fieldName(n) : std::string();
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+        std::vector<Value> subs;
+        subs.push_back(indexValue(picked[k], n.pos, budget_));
+        if (field)
+            assignElementField(slot, subs, {n.pos}, f, std::move(values[first + k]), n.pos, budget_);
+        else
+            assignBrace(slot, subs, {n.pos}, std::move(values[first + k]), n.pos, budget_);
+    }
+    m_.changedVariable(before, Machine::elementsOf(slot.get()), n.pos);
+}
+
 std::size_t Evaluator::regionCount(const Array& v, Region& r) {
     std::size_t n = v.numberOfElements();
     if (r.kind == NodeKind::Field || r.kind == NodeKind::DynField) {
