@@ -128,13 +128,27 @@ std::vector<std::size_t> Evaluator::listTarget(std::uint32_t target) {
         return picked;
     }
     if (v.storedClassId() != hxCELL_CLASS) return picked;
+    // Only subscripts that may pick several entries are looked at, so that
+    // c{k} = f(x) in a loop costs no more than before, and runs f once.
+    bool several = false;
+    for (std::size_t k = 1; k < n.count && !several; ++k) {
+        const Node& sub = tree_.node(tree_.kid(n, k));
+        if (sub.kind == NodeKind::Colon || sub.kind == NodeKind::Range || sub.kind == NodeKind::Matrix) several = true;
+        if (sub.kind == NodeKind::Name)
+            if (ArrayPtr* index = m_.variable(tree_.text(sub))) several = (*index)->numberOfElements() != 1;
+    }
+    if (!several) return picked;
     // The positions c{subs} picks: the same subscripts over 1..numel(c).
     Budget scratch(budget_.maxElements());
     scratch.reserve(v.numberOfElements(), n.pos, "the positions");
     ArrayPtr positions = newNumeric(hxDOUBLE_CLASS, v.dims(), false, n.pos);
     for (std::size_t i = 0; i < v.numberOfElements(); ++i) positions->real<double>()[i] = static_cast<double>(i + 1);
-    const std::vector<Value> subs = subscripts(n, v);
-    const Value at = indexArray(*positions, subs, subscriptPositions(n), n.pos, scratch);
+    Value at;
+    try {
+        at = indexArray(*positions, subscripts(n, v), subscriptPositions(n), n.pos, scratch);
+    } catch (const Refusal&) {
+        return picked;  // a position past the end: c{end + 1} = v grows c as an ordinary assignment
+    }
     if (at.array->numberOfElements() == 1) return picked;  // one entry: an ordinary assignment
     for (std::size_t i = 0; i < at.array->numberOfElements(); ++i)
         picked.push_back(static_cast<std::size_t>(at.array->real<double>()[i]) - 1);
