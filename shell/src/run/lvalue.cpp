@@ -79,11 +79,22 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
         return name;
     }
     if (ArrayPtr* slot = m_.variable(name)) {
-        if (chain.size() == 1 && tree_.node(chain[0]).kind == NodeKind::Field &&
-            m_.handleObjects().parser(**slot) != nullptr) {
-            // p.KeepUnmatched = true changes the one parser every name of it sees.
-            setParserProperty(m_, **slot, fieldName(tree_.node(chain[0])), rhs, pos);
-            return name;
+        if (tree_.node(chain.back()).kind == NodeKind::Field) {
+            // p.KeepUnmatched = true (or c{1}.KeepUnmatched) changes the one
+            // parser every name of it sees, and no variable.
+            Value held;
+            const Array* base = slot->get();
+            if (chain.size() > 1) {
+                try {
+                    base = &peek(tree_.kid(tree_.node(chain.back()), 0), held);
+                } catch (const Refusal&) {
+                    base = nullptr;  // a part not there yet: an ordinary assignment makes it
+                }
+            }
+            if (base != nullptr && m_.handleObjects().parser(*base) != nullptr) {
+                setParserProperty(m_, *base, fieldName(tree_.node(chain.back())), rhs, pos);
+                return name;
+            }
         }
         const hxClassID c = (*slot)->classId();
         if (c != hxCELL_CLASS && c != hxSTRUCT_CLASS) {

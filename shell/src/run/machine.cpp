@@ -100,7 +100,9 @@ void Machine::declarePersistent(const std::vector<std::string>& names, Pos pos) 
 
 void Machine::clearPersistent(const std::string& fileName) {
     for (auto it = persistents_.begin(); it != persistents_.end();) {
-        if (!fileName.empty() && it->first.compare(0, fileName.size() + 1, fileName + "/") != 0) {
+        const std::string& key = it->first;  // FILE/FUNCTION
+        const std::size_t slash = key.find('/');
+        if (!fileName.empty() && key.compare(0, slash, fileName) != 0 && key.compare(slash + 1, std::string::npos, fileName) != 0) {
             ++it;
             continue;
         }

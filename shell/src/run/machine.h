@@ -83,8 +83,8 @@ public:
     void clearVariables(const std::vector<std::string>& names);
     // persistent NAMES in the running function: each [] until first set.
     void declarePersistent(const std::vector<std::string>& names, Pos pos);
-    // Forgets the persistent variables of the functions of file fileName
-    // ("" every file's).
+    // Forgets the persistent variables of the function, or of the functions
+    // of the file, of that name ("" every function's).
     void clearPersistent(const std::string& fileName);
     // The objects that handle values (inputParser) refer to.
     HandleObjects& handleObjects() { return handles_; }
