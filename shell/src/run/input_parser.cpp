@@ -368,7 +368,10 @@ void setParserProperty(Machine& m, const Array& object, const std::string& name,
         return;
     }
     if (name == "FunctionName") {
-        p.functionName = formatArgument(v, pos, "the inputParser's FunctionName");
+        const Array& a = *v.array;
+        if (a.storedClassId() != hxCHAR_CLASS || (a.numberOfElements() > 0 && !isTextRow(a)))
+            refuse(pos, "the inputParser's FunctionName takes a text, not a " + dimsText(a.dims()) + " " + a.className());
+        p.functionName = charsOf(a);
         return;
     }
     if (name == "Results" || name == "Unmatched" || name == "UsingDefaults" || name == "Parameters")
