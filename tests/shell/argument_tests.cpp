@@ -175,6 +175,11 @@ TEST(InputParser, IsAHandleObjectEveryNameOfItSees) {
                           "fill(p); disp(q.Results.a)",
                           "function fill(parser)", "  parser.parse('a', 7);", "end"}),
               "5\n|6\n|    {'a'}\n|7\n|");
+    // A value made to look like one names no parser.
+    EXPECT_EQ(runProgram({"p = inputParser; f = object('inputParser', 'a'); f.Results"}),
+              "refused: .Results takes a field of a struct, not of a inputParser|");
+    EXPECT_EQ(runProgram({"p = inputParser; f = object('inputParser', uint64(99)); parse(f, 1)"}),
+              "refused: parse(...) takes an inputParser first, not a inputParser|");
     EXPECT_EQ(runProgram({"p = inputParser; disp(class(p)), disp(p.StructExpand), disp(p.Results)"}),
               "inputParser\n|   1\n|  struct with no fields.\n|");
 }

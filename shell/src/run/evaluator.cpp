@@ -195,7 +195,8 @@ Value Evaluator::index(const Node& n) {
 std::vector<Value> Evaluator::indexPart(const Node& n, std::size_t nargout) {
     const Pos at = tree_.node(tree_.kid(n, 0)).pos;
     const Node& part = tree_.node(tree_.kid(n, 0));
-    if (part.kind == NodeKind::Field && isParserMethod(tree_.text(tree_.node(tree_.kid(part, 1))))) {
+    if (part.kind == NodeKind::Field && !m_.handleObjects().none() &&
+        isParserMethod(tree_.text(tree_.node(tree_.kid(part, 1))))) {
         // p.parse(args...) is parse(p, args...) for a handle object.
         Value heldObject;
         const Array& object = peek(tree_.kid(part, 0), heldObject);

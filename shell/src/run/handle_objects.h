@@ -44,6 +44,8 @@ public:
     ArrayPtr newParser(Pos pos);
     // The parser a value names, or null when it names none.
     InputParserState* parser(const Array& value);
+    // No parser was ever made: nothing can name one.
+    bool none() const { return parsers_.empty(); }
 
 private:
     std::map<std::uint64_t, std::unique_ptr<InputParserState>> parsers_;

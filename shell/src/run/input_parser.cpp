@@ -323,7 +323,10 @@ ArrayPtr HandleObjects::newParser(Pos pos) {
 }
 
 InputParserState* HandleObjects::parser(const Array& value) {
-    if (value.storedClassId() != hxOBJECT_CLASS || value.className() != kParserClass || value.numberOfElements() != 1)
+    // object('inputParser', V) can make any value of the class's name: only
+    // a uint64 scalar is read as a parser's number.
+    if (parsers_.empty() || value.storedClassId() != hxOBJECT_CLASS || value.classId() != hxUINT64_CLASS ||
+        value.numberOfElements() != 1 || value.className() != kParserClass)
         return nullptr;
     const auto it = parsers_.find(const_cast<Array&>(value).real<std::uint64_t>()[0]);
     return it == parsers_.end() ? nullptr : it->second.get();

@@ -79,7 +79,7 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
         return name;
     }
     if (ArrayPtr* slot = m_.variable(name)) {
-        if (tree_.node(chain.back()).kind == NodeKind::Field) {
+        if (tree_.node(chain.back()).kind == NodeKind::Field && !m_.handleObjects().none()) {
             // p.KeepUnmatched = true (or c{1}.KeepUnmatched) changes the one
             // parser every name of it sees, and no variable.
             Value held;
