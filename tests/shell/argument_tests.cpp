@@ -175,6 +175,20 @@ TEST(InputParser, IsAHandleObjectEveryNameOfItSees) {
                           "fill(p); disp(q.Results.a)",
                           "function fill(parser)", "  parser.parse('a', 7);", "end"}),
               "5\n|6\n|    {'a'}\n|7\n|");
+    // A parser made in a call lives on where the call hands it out: as an
+    // output, in a captured variable, in a persistent variable or in an
+    // older parser; the rest go as the call returns.
+    EXPECT_EQ(runProgram({"p = inputParser; p.addRequired('q');",
+                          "for k = 1:3000, throwaway(k); end",
+                          "a = made(); b = wrapped(); b = b(); keep(); p.parse(made());",
+                          "c = keep(); r = p.Results.q;",
+                          "disp([numel(a.Parameters), numel(b.Parameters), numel(c.Parameters), numel(r.Parameters)])",
+                          "function throwaway(k)", "  t = inputParser; t.addRequired('x'); t.parse(k);", "end",
+                          "function q = made()", "  q = inputParser; q.addParameter('z', 1);", "end",
+                          "function h = wrapped()", "  q = made(); h = @() q;", "end",
+                          "function q = keep()", "  persistent kept", "  if isempty(kept), kept = made(); end",
+                          "  q = kept;", "end"}),
+              "     1     1     1     1\n|");
     // A value made to look like one names no parser.
     EXPECT_EQ(runProgram({"p = inputParser; f = object('inputParser', 'a'); f.Results"}),
               "refused: .Results takes a field of a struct, not of a inputParser|");

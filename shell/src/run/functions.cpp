@@ -199,6 +199,20 @@ RunError callError(const char* id, std::string message, std::vector<StackLine> s
 }  // namespace
 
 std::vector<Value> Machine::callUser(const UserFunction& f, std::vector<Value> args, std::size_t nargout, Pos pos) {
+    // Once the call's frame is gone, what it made and did not hand out goes too.
+    const std::uint64_t mark = handles_.mark();
+    std::vector<Value> out;
+    try {
+        out = runUser(f, std::move(args), nargout, pos);
+    } catch (...) {
+        sweepHandles(mark, {});
+        throw;
+    }
+    sweepHandles(mark, out);
+    return out;
+}
+
+std::vector<Value> Machine::runUser(const UserFunction& f, std::vector<Value> args, std::size_t nargout, Pos pos) {
     enter(pos);
     const Function& fn = *f.function;
     const bool varargin = !fn.inputs.empty() && fn.inputs.back() == "varargin";

@@ -46,8 +46,21 @@ public:
     InputParserState* parser(const Array& value);
     // No parser was ever made: nothing can name one.
     bool none() const { return parsers_.empty(); }
+    // The number the next parser gets: those numbered from it on are made later.
+    std::uint64_t mark() const { return next_; }
+    // Frees the parsers numbered from mark on that nothing reaches: not
+    // roots (and what they hold), nor an older parser, nor a parser those
+    // reach. A function's call sweeps as it returns, with its outputs and
+    // the persistent variables as roots: its callers' variables are older
+    // than anything it made, so a parser made in a call and not handed out
+    // goes with it.
+    void sweep(std::uint64_t mark, const std::vector<const Array*>& roots);
 
 private:
+    // The parsers a (held inside cells and structs) names, onto found.
+    void namedIn(const Array& a, std::vector<std::uint64_t>* found) const;
+    void namedBy(const InputParserState& p, std::vector<std::uint64_t>* found) const;
+
     std::map<std::uint64_t, std::unique_ptr<InputParserState>> parsers_;
     std::uint64_t next_ = 1;
 };

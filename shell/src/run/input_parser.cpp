@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "library/format.h"
@@ -330,6 +332,52 @@ InputParserState* HandleObjects::parser(const Array& value) {
         return nullptr;
     const auto it = parsers_.find(const_cast<Array&>(value).real<std::uint64_t>()[0]);
     return it == parsers_.end() ? nullptr : it->second.get();
+}
+
+void HandleObjects::namedIn(const Array& root, std::vector<std::uint64_t>* found) const {
+    // A worklist, not recursion: cells nest as deep as c = {c} makes them.
+    std::vector<const Array*> work{&root};
+    while (!work.empty()) {
+        const Array& a = *work.back();
+        work.pop_back();
+        if (a.storedClassId() == hxOBJECT_CLASS && a.className() == kParserClass && a.classId() == hxUINT64_CLASS &&
+            a.numberOfElements() == 1) {
+            found->push_back(const_cast<Array&>(a).real<std::uint64_t>()[0]);
+            continue;
+        }
+        const hxClassID c = a.classId();
+        for (std::size_t i = 0; c == hxCELL_CLASS && i < a.numberOfElements(); ++i)
+            if (const Array* e = a.cellEntry(i)) work.push_back(e);
+        for (std::size_t i = 0; c == hxSTRUCT_CLASS && i < a.numberOfElements(); ++i)
+            for (std::size_t f = 0; f < a.fieldCount(); ++f)
+                if (const Array* e = a.fieldEntry(i, f)) work.push_back(e);
+    }
+}
+
+void HandleObjects::namedBy(const InputParserState& p, std::vector<std::uint64_t>* found) const {
+    if (p.results) namedIn(*p.results, found);
+    if (p.unmatched) namedIn(*p.unmatched, found);
+    for (const ParserArgument& a : p.arguments) {
+        if (a.defaultValue) namedIn(*a.defaultValue, found);
+        if (a.validator) namedIn(*a.validator, found);  // an anonymous function's captures
+    }
+}
+
+void HandleObjects::sweep(std::uint64_t mark, const std::vector<const Array*>& roots) {
+    if (parsers_.empty() || parsers_.rbegin()->first < mark) return;  // none made since mark
+    std::vector<std::uint64_t> found;
+    for (const Array* r : roots) namedIn(*r, &found);
+    for (auto it = parsers_.begin(); it != parsers_.end() && it->first < mark; ++it) namedBy(*it->second, &found);
+    std::set<std::uint64_t> kept;
+    while (!found.empty()) {
+        const std::uint64_t id = found.back();
+        found.pop_back();
+        if (id < mark || !kept.insert(id).second) continue;
+        const auto it = parsers_.find(id);
+        if (it != parsers_.end()) namedBy(*it->second, &found);
+    }
+    for (auto it = parsers_.lower_bound(mark); it != parsers_.end();)
+        it = kept.count(it->first) != 0 ? std::next(it) : parsers_.erase(it);
 }
 
 bool isParserMethod(const std::string& name) {

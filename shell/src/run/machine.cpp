@@ -98,6 +98,19 @@ void Machine::declarePersistent(const std::vector<std::string>& names, Pos pos) 
     }
 }
 
+void Machine::sweepHandles(std::uint64_t mark, const std::vector<Value>& out) noexcept {
+    try {
+        std::vector<const Array*> roots;
+        for (const Value& v : out)
+            if (v.array) roots.push_back(v.array.get());
+        for (const auto& function : persistents_)
+            for (const auto& v : function.second)
+                if (v.second) roots.push_back(v.second.get());
+        handles_.sweep(mark, roots);
+    } catch (...) {
+    }
+}
+
 void Machine::clearPersistent(const std::string& fileName) {
     for (auto it = persistents_.begin(); it != persistents_.end();) {
         const std::string& key = it->first;  // FILE/FUNCTION

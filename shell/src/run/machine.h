@@ -88,6 +88,10 @@ public:
     void clearPersistent(const std::string& fileName);
     // The objects that handle values (inputParser) refer to.
     HandleObjects& handleObjects() { return handles_; }
+    // As a user function's call ends: frees what it made and did not hand
+    // out (HandleObjects::sweep), out being its outputs. Never throws: what
+    // cannot be swept now stays.
+    void sweepHandles(std::uint64_t mark, const std::vector<Value>& out) noexcept;
     // The plug-in's file, as `which argvet` names it ("" unknown).
     const std::string& pluginFile() const { return limits_.pluginFile; }
     // Elements held by a value, entries and fields included.
@@ -158,6 +162,7 @@ private:
     bool findUser(const std::string& name, UserFunction* out);
     const FunctionFile* functionFile(const std::string& name);
     std::vector<Value> callUser(const UserFunction& f, std::vector<Value> args, std::size_t nargout, Pos pos);
+    std::vector<Value> runUser(const UserFunction& f, std::vector<Value> args, std::size_t nargout, Pos pos);
     std::vector<Value> callLambda(const Array& handle, std::vector<Value> args, std::size_t nargout, Pos pos);
     void checkClock();
 
