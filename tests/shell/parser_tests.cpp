@@ -70,7 +70,7 @@ TEST(Parser, RefusesWithReasonAndColumn) {
         {"argvet([1 2; 3])", "column 14: the rows of [ ] need the same number of columns, and 1-by-2 and 1-by-1 differ"},
         {"argvet({1; 2 3})", "column 12: the rows of { } differ: row 2 has 2 entries, row 1 has 1"},
         {"argvet([1,,2])", "column 11: expected a value before ','"},
-        {"argvet([1;])", "column 11: expected a value before ']'"},
+        {"argvet([;1])", "column 9: expected a value before ';'"},
         {"argvet([;1])", "column 9: expected a value before ';'"},
         {"argvet(-x)", "column 9: `x` is neither a variable nor a function hxhost knows"},
         {"argvet(1x)", "column 8: bad number '1x'"},

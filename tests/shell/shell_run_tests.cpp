@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,16 @@ TEST(Shell, ExitStatusOfOneCall) {
         ShellRun r = shell(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
     }
+}
+
+TEST(Shell, WhichNamesThePluginItLoaded) {
+    char* full = realpath(ARGVET_PLUGIN_PATH, nullptr);
+    ASSERT_NE(full, nullptr);
+    const std::string path(full);
+    std::free(full);
+    const ShellRun r = shell({"which argvet, disp(exist('argvet'))"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, path + "\n3\n");
 }
 
 TEST(Shell, UsageErrorsExitTwo) {

@@ -77,7 +77,8 @@ inline std::string statement(const Tree& t, const Statement& s) {
             break;
         }
         case Statement::Kind::Clear:
-            out = "clear";
+        case Statement::Kind::Persistent:
+            out = s.kind == Statement::Kind::Clear ? "clear" : "persistent";
             for (const std::string& n : s.names) out += " " + n;
             break;
         case Statement::Kind::If:

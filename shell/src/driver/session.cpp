@@ -8,14 +8,15 @@
 namespace hxshell {
 
 Session::Session(const Options& options, const standin::Plugin& plugin, std::ostream& out, std::ostream& err,
-                 bool callFile, volatile std::sig_atomic_t* interrupt)
+                 bool callFile, volatile std::sig_atomic_t* interrupt, const std::string& pluginFile)
     : o_(options),
       plugin_(plugin),
       out_(out),
       err_(err),
       callFile_(callFile),
       interpreter_(
-          Limits{options.maxElements, options.seed, options.path, options.timeout, interrupt, interrupt != nullptr}),
+          Limits{options.maxElements, options.seed, options.path, options.timeout, interrupt, interrupt != nullptr,
+                 pluginFile}),
       human_(options.quiet, callFile) {}
 
 bool Session::flushed() {

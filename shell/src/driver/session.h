@@ -26,9 +26,10 @@ public:
     // callFile: the statements come from call files, so refusals in the
     // human form name their line and the removal notice is counted.
     // interrupt: the flag Ctrl-C sets at the prompt, or null for a run of
-    // files or a call (whose --timeout counts for the whole run).
+    // files or a call (whose --timeout counts for the whole run);
+    // pluginFile: the plug-in's file, as `which argvet` names it.
     Session(const Options& options, const standin::Plugin& plugin, std::ostream& out, std::ostream& err,
-            bool callFile, volatile std::sig_atomic_t* interrupt = nullptr);
+            bool callFile, volatile std::sig_atomic_t* interrupt = nullptr, const std::string& pluginFile = "");
 
     // A call file read whole (path "-" for standard input): its functions
     // are known from here on. Returns how many of lines to feed.

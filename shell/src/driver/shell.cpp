@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -32,11 +33,18 @@ std::string executableDirectory() {
     return slash == std::string::npos ? "." : buf.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::unique_ptr<standin::Plugin> openPlugin(const Options& o, std::ostream& err) {
+// The plug-in, and in *opened its file, made absolute, as `which argvet` names it.
+std::unique_ptr<standin::Plugin> openPlugin(const Options& o, std::ostream& err, std::string* opened) {
     std::string why;
+    auto named = [opened](const std::string& path) {
+        char* full = realpath(path.c_str(), nullptr);
+        *opened = full != nullptr ? full : path;
+        std::free(full);
+    };
     if (o.plugin) {
         auto p = standin::Plugin::open(*o.plugin, &why);
         if (!p) err << "hxhost: " << why << "\n";
+        named(*o.plugin);
         return p;
     }
     const std::string dir = executableDirectory();
@@ -45,6 +53,7 @@ std::unique_ptr<standin::Plugin> openPlugin(const Options& o, std::ostream& err)
         if (access(path.c_str(), F_OK) == 0) {
             auto p = standin::Plugin::open(path, &why);
             if (!p) err << "hxhost: " << why << "\n";
+            named(path);
             return p;
         }
     err << "hxhost: cannot find the argvet plug-in; looked for " << candidates[0] << " and " << candidates[1]
@@ -169,7 +178,8 @@ int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream&
         (o.list == ListKind::Attributes ? writeAttributeList : writeClassList)(out, o.json);
         return written(out, err);
     }
-    std::unique_ptr<standin::Plugin> plugin = openPlugin(o, err);
+    std::string pluginFile;
+    std::unique_ptr<standin::Plugin> plugin = openPlugin(o, err, &pluginFile);
     if (!plugin) {
         err.flush();
         return kExitInvalid;
@@ -178,7 +188,7 @@ int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream&
     standin::setWarningStates(o.warnings);
 
     const bool prompt = !o.call && o.files.empty() && terminal;
-    Session session(o, *plugin, out, err, !o.call && !prompt, prompt ? promptInterrupt() : nullptr);
+    Session session(o, *plugin, out, err, !o.call && !prompt, prompt ? promptInterrupt() : nullptr, pluginFile);
     noteUnknownWarnings(o, session);
     if (o.call) {
         if (session.feedLine(*o.call, 1)) session.finish();

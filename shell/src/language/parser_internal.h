@@ -20,6 +20,10 @@ bool isForeignEnd(std::string_view name);
 // A word that ends a block's body: end, else, elseif, case, otherwise,
 // catch, function, or a foreign end.
 bool endsBody(std::string_view name);
+// How a refusal words a construct of the host's that hxhost does not run
+// ("variables are" for global x), when word followed by next starts one.
+const char* unsupportedConstruct(std::string_view word, Tok next);
+bool isUnsupportedWord(std::string_view word);
 
 class Parser {
 public:
@@ -109,6 +113,7 @@ private:
     std::uint32_t statement();
     std::uint32_t simpleStatement();
     std::uint32_t command();
+    std::uint32_t persistent();
     void assignment(Statement& s, std::uint32_t left);
     void terminate(Statement& s);
     void afterEnd(const char* block);

@@ -168,13 +168,20 @@ std::uint32_t Parser::brackets(char close) {
             const Tok t = cur().kind;
             if (t == Tok::Comma) {
                 lex_.advance();
-                continue;
+                // A separator may stand before a row's end: [1, 2,] and [1, 2,; 3, 4].
+                if (cur().kind != Tok::Semicolon && cur().kind != closeTok) continue;
             }
-            if (t == Tok::Semicolon || t == closeTok) {
+            if (cur().kind == Tok::Semicolon || cur().kind == closeTok) {
+                const bool closes = cur().kind == closeTok;
                 rows.push_back(add(NodeKind::Row, rowPos, Op::None, row));
                 row.clear();
                 lex_.advance();
-                if (t == closeTok) break;
+                if (closes) break;
+                // [1; 2;]: no empty row before the close.
+                if (cur().kind == closeTok) {
+                    lex_.advance();
+                    break;
+                }
                 rowPos = cur().pos;
                 continue;
             }

@@ -25,6 +25,18 @@ const struct {
     {"else", "an if"}, {"elseif", "an if"}, {"case", "a switch"}, {"otherwise", "a switch"}, {"catch", "a try"},
 };
 
+// Words of the host's language that hxhost does not run, as they start a
+// statement: a refusal names the construct rather than the word after it.
+const struct {
+    const char* word;
+    const char* what;
+    bool alone;  // a block opened by the word alone on its line
+} kUnsupported[] = {
+    {"global", "variables are", false},       {"classdef", "class definitions are", false},
+    {"import", "package imports are", false}, {"parfor", "loops are", false},
+    {"spmd", "blocks are", true},             {"arguments", "blocks are", true},
+};
+
 bool takes(const char* block, std::string_view word) {
     for (const auto& b : kBlockWords)
         if (std::string_view(b.block) == block)
@@ -34,6 +46,21 @@ bool takes(const char* block, std::string_view word) {
 }
 
 }  // namespace
+
+bool isUnsupportedWord(std::string_view word) {
+    for (const auto& u : kUnsupported)
+        if (word == u.word) return true;
+    return false;
+}
+
+const char* unsupportedConstruct(std::string_view word, Tok next) {
+    for (const auto& u : kUnsupported) {
+        if (word != u.word) continue;
+        const bool ends = next == Tok::Newline || next == Tok::End || next == Tok::Comma || next == Tok::Semicolon;
+        if (u.alone ? ends : next == Tok::Name) return u.what;
+    }
+    return nullptr;
+}
 
 bool isForeignEnd(std::string_view name) {
     if (name.size() <= 3 || name.substr(0, 3) != "end") return false;
@@ -76,6 +103,11 @@ std::uint32_t Parser::statement() {
         if (t.name == "while") return whileBlock();
         if (t.name == "switch") return switchBlock();
         if (t.name == "try") return tryBlock();
+        // Only these words look ahead: a command's words are read from the line itself.
+        if (isUnsupportedWord(t.name))
+            if (const char* what = unsupportedConstruct(t.name, lex_.lookahead().kind))
+                refuse(t.pos, "`" + std::string(t.name) + "` " + what + " not part of hxhost's language");
+        if (t.name == "persistent" && lex_.lookahead().kind == Tok::Name) return persistent();
         const bool leaves = t.name == "break" || t.name == "continue";
         if (leaves || t.name == "return") {
             Statement s;
@@ -101,8 +133,10 @@ std::uint32_t Parser::simpleStatement() {
                                    after == Tok::End || after == Tok::Newline)) {
         s.kind = Statement::Kind::Clear;
         lex_.advance();
-        for (; cur().kind == Tok::Name; lex_.advance())
+        for (; cur().kind == Tok::Name; lex_.advance()) {
+            if (cur().name == "all") s.clearsFunctions = true;
             if (cur().name != "all" && cur().name != "variables") s.names.emplace_back(cur().name);
+        }
     } else {
         tildeAllowed_ = cur().kind == Tok::LBracket;
         tildeAt_ = Pos{};
@@ -115,6 +149,17 @@ std::uint32_t Parser::simpleStatement() {
             s.expr = left;
         }
     }
+    terminate(s);
+    return push(std::move(s));
+}
+
+// persistent a b: names only, each a variable the function keeps.
+std::uint32_t Parser::persistent() {
+    Statement s;
+    s.kind = Statement::Kind::Persistent;
+    s.pos = cur().pos;
+    lex_.advance();
+    for (; cur().kind == Tok::Name; lex_.advance()) s.names.emplace_back(cur().name);
     terminate(s);
     return push(std::move(s));
 }

@@ -72,6 +72,7 @@ struct Statement {
         Expression,  // expr; shown when not ended by ';'
         Assign,      // targets = expr
         Clear,       // names
+        Persistent,  // names: the function's variables kept between its calls
         If,          // clauses: if, elseifs, then else (expr kNoNode)
         For,         // name = expr; clauses[0].body
         While,       // expr; clauses[0].body
@@ -90,7 +91,8 @@ struct Statement {
     // [a, ~, c] = f(...), each a target or a Tilde.
     std::vector<std::uint32_t> targets;
     std::string name;                // For: the loop variable; Try: the catch variable
-    std::vector<std::string> names;  // Clear: none clears all
+    std::vector<std::string> names;  // Clear: none clears all; Persistent: those declared
+    bool clearsFunctions = false;    // Clear: clear all, which forgets persistent variables too
     std::vector<Clause> clauses;     // blocks
     bool shown = true;               // not ended by ';'
     // Assign: the one target ends in (...) and the right side is a literal

@@ -11,7 +11,7 @@ const FunctionTable* const kFamilies[] = {
     &kApplyFunctions, &kStructFunctions,
     &kElementaryFunctions, &kSpecialFunctions, &kNumberFunctions, &kStatisticsFunctions, &kMovingFunctions,
     &kSetFunctions, &kArrayFunctions, &kArrayApplyFunctions,
-    &kStringFunctions, &kStringNumberFunctions, &kRegexFunctions,
+    &kStringFunctions, &kStringNumberFunctions, &kRegexFunctions, &kValueListFunctions,
 };
 
 }  // namespace

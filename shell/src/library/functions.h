@@ -81,6 +81,7 @@ extern const FunctionTable kArrayApplyFunctions; // arrays_apply.cpp
 extern const FunctionTable kStringFunctions;     // strings.cpp
 extern const FunctionTable kStringNumberFunctions;  // strings_numbers.cpp
 extern const FunctionTable kRegexFunctions;      // regex.cpp
+extern const FunctionTable kValueListFunctions;  // value_lists.cpp
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);

@@ -16,9 +16,9 @@ std::vector<Value> Evaluator::arguments(const Node& n, std::vector<Pos>* argPos)
         const std::uint32_t a = tree_.kid(n, k);
         const Node& arg = tree_.node(a);
         if (arg.kind == NodeKind::Colon) refuse(arg.pos, "':' alone is a subscript, not a value");
-        if (arg.kind == NodeKind::CellIndex) {
-            // f(c{:}) passes each entry as an argument of its own.
-            for (Value& v : entries(arg)) {
+        if (arg.kind == NodeKind::CellIndex || arg.kind == NodeKind::Field || arg.kind == NodeKind::DynField) {
+            // f(c{:}) and f(s.a) pass each value of the list as an argument of its own.
+            for (Value& v : listOf(a)) {
                 args.push_back(std::move(v));
                 if (argPos != nullptr) argPos->push_back(arg.pos);
             }

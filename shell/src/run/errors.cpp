@@ -62,6 +62,10 @@ ArrayPtr errorObject(const RunError& e, Pos pos, Budget& budget) {
         assignParen(stack, subs, {pos, pos}, valueOf(std::move(frame)), pos, budget);
     }
     assignField(s, "stack", valueOf(std::move(stack)), pos, budget);
+    budget.reserve(e.causes.size(), pos, "the error object's causes");
+    ArrayPtr causes = newCell(Dims{e.causes.size(), 1}, pos);
+    for (std::size_t k = 0; k < e.causes.size(); ++k) causes->setCell(k, errorObject(e.causes[k], pos, budget));
+    assignField(s, "cause", valueOf(std::move(causes)), pos, budget);
     budget.reserve(1, pos, "the error object");
     return Array::object("MException", std::move(s));
 }
@@ -87,6 +91,11 @@ RunError errorFromObject(const Array& object, Pos pos, Budget& budget) {
             e.stack.push_back(std::move(entry));
         }
     }
+    const ArrayPtr causes = fieldOrNull(object, "cause", pos, budget);
+    if (causes && causes->storedClassId() == hxCELL_CLASS)
+        for (std::size_t k = 0; k < causes->numberOfElements(); ++k)
+            if (const Array* c = causes->cellEntry(k))
+                if (isStruct(*c)) e.causes.push_back(errorFromObject(*c, pos, budget));
     return e;
 }
 

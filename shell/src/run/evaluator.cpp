@@ -2,13 +2,16 @@
 // one exists, else a builder; subscripts get their meaning of 'end' here.
 #include "run/evaluator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "run/input_parser.h"
 #include "run/machine.h"
 #include "values/assign.h"
 #include "values/classes.h"
 #include "values/handle.h"
+#include "values/structs.h"
 
 namespace hxshell {
 
@@ -191,6 +194,21 @@ Value Evaluator::index(const Node& n) {
 
 std::vector<Value> Evaluator::indexPart(const Node& n, std::size_t nargout) {
     const Pos at = tree_.node(tree_.kid(n, 0)).pos;
+    const Node& part = tree_.node(tree_.kid(n, 0));
+    if (part.kind == NodeKind::Field && !m_.handleObjects().none() &&
+        isParserMethod(tree_.text(tree_.node(tree_.kid(part, 1))))) {
+        // p.parse(args...) is parse(p, args...) for a handle object.
+        Value heldObject;
+        const Array& object = peek(tree_.kid(part, 0), heldObject);
+        if (m_.handleObjects().parser(object) != nullptr) {
+            std::vector<Pos> argPos{at};
+            std::vector<Value> args;
+            args.push_back(copyOf(object, at, budget_));
+            for (Value& v : arguments(n, &argPos)) args.push_back(std::move(v));
+            return m_.callNamed(tree_.text(tree_.node(tree_.kid(part, 1))), std::move(args), nargout, at, argPos,
+                                budget_);
+        }
+    }
     Value held;
     const Array& inner = peek(tree_.kid(n, 0), held);
     if (isHandle(inner)) return m_.callValue(inner, arguments(n, nullptr), nargout, at, budget_);
@@ -248,8 +266,51 @@ Value Evaluator::field(const Node& n) {
     Value held;
     const Array& s = peek(tree_.kid(n, 0), held);
     const std::string f = fieldName(n);
+    if (m_.handleObjects().parser(s) != nullptr) return parserProperty(m_, s, f, n.pos, budget_);
     if (!isStruct(s)) refuse(n.pos, "." + excerpt(f) + " takes a field of a struct, not of a " + s.className());
     return fieldOf(s, f, n.pos, budget_);
+}
+
+std::vector<Value> Evaluator::fieldList(const Node& n) {
+    Value held;
+    const Array& s = peek(tree_.kid(n, 0), held);
+    std::vector<Value> out;
+    if (!isStruct(s) || s.numberOfElements() == 1 || m_.handleObjects().parser(s) != nullptr) {
+        // One value: the base is read once, as field() would read it.
+        const std::string f = fieldName(n);
+        if (m_.handleObjects().parser(s) != nullptr) {
+            out.push_back(parserProperty(m_, s, f, n.pos, budget_));
+            return out;
+        }
+        if (!isStruct(s)) refuse(n.pos, "." + excerpt(f) + " takes a field of a struct, not of a " + s.className());
+        out.push_back(fieldOf(s, f, n.pos, budget_));
+        return out;
+    }
+    // s.f of a struct array: each element's field, in order.
+    const std::string f = fieldName(n);
+    const std::vector<std::string> names = fieldNamesOf(s);
+    const auto at = std::find(names.begin(), names.end(), f);
+    if (at == names.end()) refuse(n.pos, "the struct array has no field " + excerpt(f));
+    const std::size_t k = static_cast<std::size_t>(at - names.begin());
+    for (std::size_t i = 0; i < s.numberOfElements(); ++i) {
+        const Array* e = s.fieldEntry(i, k);
+        if (e == nullptr) {
+            budget_.reserve(0, n.pos, "the field");
+            out.push_back(valueOf(newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, n.pos)));
+        } else {
+            out.push_back(copyOf(*e, n.pos, budget_));
+        }
+    }
+    return out;
+}
+
+std::vector<Value> Evaluator::listOf(std::uint32_t node) {
+    const Node& n = tree_.node(node);
+    if (n.kind == NodeKind::CellIndex) return entries(n);
+    if (n.kind == NodeKind::Field || n.kind == NodeKind::DynField) return fieldList(n);
+    std::vector<Value> out;
+    out.push_back(eval(node));
+    return out;
 }
 
 std::vector<Value> Evaluator::subscripts(const Node& n, const Array& target) {
@@ -339,13 +400,8 @@ Value Evaluator::matrix(const Node& n) {
         for (std::size_t c = 0; c < row.count; ++c) {
             const std::uint32_t e = tree_.kid(row, c);
             const Pos at = tree_.node(e).pos;
-            if (tree_.node(e).kind != NodeKind::CellIndex) {
-                parts.push_back(eval(e));
-                partPos.push_back(at);
-                continue;
-            }
-            // [c{:}] puts each entry picked side by side.
-            for (Value& v : entries(tree_.node(e))) {
+            // [c{:}] and [s.a] put each value of the list side by side.
+            for (Value& v : listOf(e)) {
                 parts.push_back(std::move(v));
                 partPos.push_back(at);
             }
@@ -369,11 +425,7 @@ Value Evaluator::cell(const Node& n) {
         const Node& row = tree_.node(tree_.kid(n, r));
         for (std::size_t c = 0; c < row.count; ++c) {
             const std::uint32_t e = tree_.kid(row, c);
-            if (tree_.node(e).kind != NodeKind::CellIndex) {
-                rows[r].push_back(eval(e).array);
-                continue;
-            }
-            for (Value& v : entries(tree_.node(e))) rows[r].push_back(std::move(v.array));
+            for (Value& v : listOf(e)) rows[r].push_back(std::move(v.array));
         }
         if (rows[r].size() != rows[0].size())
             refuse(row.pos, "the rows of { } differ: row " + std::to_string(r + 1) + " has " +

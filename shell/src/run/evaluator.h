@@ -34,6 +34,12 @@ public:
     // deletes: target(...) = [] deletes. Returns the variable's name.
     const std::string& assign(std::uint32_t target, Value rhs, bool deletes = false);
     Budget& budget() { return budget_; }
+    // For [s.a] = ... and [c{:}] = ...: the elements of s, or the entries
+    // of c, that the target names as a list; none when it names one value.
+    std::vector<std::size_t> listTarget(std::uint32_t target);
+    // values[first...] into those elements (lvalue.cpp).
+    void assignList(std::uint32_t target, const std::vector<std::size_t>& picked, std::vector<Value>& values,
+                    std::size_t first);
 
 private:
     // What 'end' stands for inside the innermost subscript.
@@ -49,6 +55,11 @@ private:
     std::vector<Value> indexPart(const Node& n, std::size_t nargout);
     Value cellIndex(const Node& n);
     Value field(const Node& n);
+    // s.f as a list: one value, or each element's of a struct array.
+    std::vector<Value> fieldList(const Node& n);
+    // The values an element of [ ], { } or an argument list stands for:
+    // c{...} and s.f of a struct array give several, anything else one.
+    std::vector<Value> listOf(std::uint32_t node);
     Value lambda(const Node& n);
     // The array node stands for, without a copy when it is a variable:
     // held keeps it alive otherwise.

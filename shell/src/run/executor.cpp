@@ -22,7 +22,43 @@ Budget statementBudget(Machine& m, Pos pos) {
     return b;
 }
 
+// [s.a] = deal(...), [c{:}] = deal(...): targets that name several
+// values, with the outputs handed out in order.
+bool listAssignment(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
+    std::vector<std::vector<std::size_t>> picked;
+    std::size_t total = 0;
+    bool lists = false;
+    for (const std::uint32_t t : s.targets) {
+        picked.push_back(tree.node(t).kind == NodeKind::Tilde ? std::vector<std::size_t>{} : ev.listTarget(t));
+        lists = lists || !picked.back().empty();
+        total += picked.back().empty() ? 1 : picked.back().size();
+    }
+    if (!lists) return false;
+    std::vector<Value> out = ev.evalOutputs(s.expr, total);
+    if (out.size() < total)
+        refuse(tree.node(s.expr).pos, "this gives " + std::to_string(out.size()) + " values, not " + std::to_string(total));
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < s.targets.size(); ++k) {
+        const std::uint32_t t = s.targets[k];
+        if (tree.node(t).kind == NodeKind::Tilde) {
+            ++next;
+            continue;
+        }
+        std::string name;
+        if (picked[k].empty()) {
+            name = ev.assign(t, std::move(out[next++]));
+        } else {
+            ev.assignList(t, picked[k], out, next);
+            next += picked[k].size();
+            name = tree.text(tree.node(tree.kid(tree.node(t), 0)));
+        }
+        if (s.shown) show(m, name, **m.variable(name));
+    }
+    return true;
+}
+
 Flow assignment(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
+    if (!s.deletes && listAssignment(m, tree, s, ev)) return Flow::Next;
     if (s.targets.size() == 1) {
         const std::uint32_t target = s.targets.front();
         Value v = ev.eval(s.expr);
@@ -254,7 +290,11 @@ void show(Machine& m, const std::string& name, const Array& value) {
 Flow runStatement(Machine& m, const Tree& tree, const Statement& s) {
     m.frame().line = s.pos.line;
     switch (s.kind) {
-        case Statement::Kind::Clear: m.clearVariables(s.names); return Flow::Next;
+        case Statement::Kind::Clear:
+            m.clearVariables(s.names);
+            if (s.clearsFunctions) m.clearPersistent("");
+            return Flow::Next;
+        case Statement::Kind::Persistent: m.declarePersistent(s.names, s.pos); return Flow::Next;
         case Statement::Kind::Break: return Flow::Break;
         case Statement::Kind::Continue: return Flow::Continue;
         case Statement::Kind::Return: return Flow::Return;

@@ -3,6 +3,7 @@
 // and the tables below them. Each call runs in a frame of its own.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <utility>
 
@@ -103,6 +104,9 @@ const FunctionFile* Machine::functionFile(const std::string& name) {
             refuse(at, path + " is a script, not a function file; hxhost calls only function files");
         }
         slot = makeFunctionFile(std::move(tree), name);
+        char* full = realpath(path.c_str(), nullptr);
+        slot->path = full != nullptr ? full : path;
+        std::free(full);
         return slot.get();
     }
     return nullptr;
@@ -121,6 +125,14 @@ bool Machine::findUser(const std::string& name, UserFunction* out) {
     if (found == nullptr) return false;
     *out = UserFunction{found, found->main};
     return true;
+}
+
+std::string Machine::userFunctionFile(const std::string& name) {
+    UserFunction f{};
+    if (!findUser(name, &f)) return "";
+    if (f.function == f.file->main && !f.file->path.empty()) return f.file->path;
+    const std::string where = f.file->path.empty() ? (f.file->name.empty() ? "the statements run" : f.file->name) : f.file->path;
+    return name + " is a function in " + where + ".";
 }
 
 bool Machine::isUserFunction(const std::string& name) {
@@ -158,6 +170,8 @@ std::vector<Value> Machine::callNamed(const std::string& name, std::vector<Value
         if (nargout > 0) refuse(pos, "argvet(...) gives no value; call it as a statement of its own");
         return out;
     }
+    if (name == "table" || name == "datetime" || name == "string")
+        refuse(pos, "`" + name + "` is a class hxhost does not have: it has no table, datetime or string values");
     refuse(pos, "`" + excerpt(name) + "` is neither a variable nor a function hxhost knows");
 }
 
@@ -185,6 +199,20 @@ RunError callError(const char* id, std::string message, std::vector<StackLine> s
 }  // namespace
 
 std::vector<Value> Machine::callUser(const UserFunction& f, std::vector<Value> args, std::size_t nargout, Pos pos) {
+    // Once the call's frame is gone, what it made and did not hand out goes too.
+    const std::uint64_t mark = handles_.mark();
+    std::vector<Value> out;
+    try {
+        out = runUser(f, std::move(args), nargout, pos);
+    } catch (...) {
+        sweepHandles(mark, {});
+        throw;
+    }
+    sweepHandles(mark, out);
+    return out;
+}
+
+std::vector<Value> Machine::runUser(const UserFunction& f, std::vector<Value> args, std::size_t nargout, Pos pos) {
     enter(pos);
     const Function& fn = *f.function;
     const bool varargin = !fn.inputs.empty() && fn.inputs.back() == "varargin";
@@ -209,6 +237,7 @@ std::vector<Value> Machine::callUser(const UserFunction& f, std::vector<Value> a
     frame->nargin = args.size();
     frame->nargout = nargout;
     frame->isFunction = true;
+    frame->function = &fn;
     for (std::size_t k = 0; k < args.size() && k < fixedIn; ++k)
         frame->variables[fn.inputs[k]] = std::move(args[k].array);
     if (varargin) {

@@ -33,6 +33,7 @@ struct Limits {
     // The prompt's way: the timeout counts from each group's start, and
     // stops that group alone.
     bool timeoutEachGroup = false;
+    std::string pluginFile = {};  // the plug-in loaded, as `which argvet` names it
 };
 
 // A frame of an error's stack, innermost first: a function and its line.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "run/evaluator.h"
+#include "run/input_parser.h"
 #include "run/machine.h"
 #include "values/assign.h"
 #include "values/structs.h"
@@ -78,6 +79,23 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
         return name;
     }
     if (ArrayPtr* slot = m_.variable(name)) {
+        if (tree_.node(chain.back()).kind == NodeKind::Field && !m_.handleObjects().none()) {
+            // p.KeepUnmatched = true (or c{1}.KeepUnmatched) changes the one
+            // parser every name of it sees, and no variable.
+            Value held;
+            const Array* base = slot->get();
+            if (chain.size() > 1) {
+                try {
+                    base = &peek(tree_.kid(tree_.node(chain.back()), 0), held);
+                } catch (const Refusal&) {
+                    base = nullptr;  // a part not there yet: an ordinary assignment makes it
+                }
+            }
+            if (base != nullptr && m_.handleObjects().parser(*base) != nullptr) {
+                setParserProperty(m_, *base, fieldName(tree_.node(chain.back())), rhs, pos);
+                return name;
+            }
+        }
         const hxClassID c = (*slot)->classId();
         if (c != hxCELL_CLASS && c != hxSTRUCT_CLASS) {
             const std::size_t before = (*slot)->numberOfElements();
@@ -97,6 +115,73 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
     assignInto(fresh, chain, 0, std::move(rhs), deletes);
     m_.setVariable(name, std::move(fresh), pos);
     return name;
+}
+
+// ---- list targets: [s.a] = deal(...), [c{:}] = deal(...) ---------------
+
+namespace {
+
+Value indexValue(std::size_t k, Pos pos, Budget& budget) { return numberValue(static_cast<double>(k + 1), pos, budget); }
+
+}  // namespace
+
+std::vector<std::size_t> Evaluator::listTarget(std::uint32_t target) {
+    const Node& n = tree_.node(target);
+    std::vector<std::size_t> picked;
+    const bool field = n.kind == NodeKind::Field || n.kind == NodeKind::DynField;
+    if ((!field && n.kind != NodeKind::CellIndex) || tree_.node(tree_.kid(n, 0)).kind != NodeKind::Name) return picked;
+    ArrayPtr* slot = m_.variable(tree_.text(tree_.node(tree_.kid(n, 0))));
+    if (slot == nullptr) return picked;
+    const Array& v = **slot;
+    if (field) {
+        if (isStruct(v) && v.numberOfElements() != 1 && m_.handleObjects().parser(v) == nullptr)
+            for (std::size_t i = 0; i < v.numberOfElements(); ++i) picked.push_back(i);
+        return picked;
+    }
+    if (v.storedClassId() != hxCELL_CLASS) return picked;
+    // Only subscripts that may pick several entries are looked at, so that
+    // c{k} = f(x) in a loop costs no more than before, and runs f once.
+    bool several = false;
+    for (std::size_t k = 1; k < n.count && !several; ++k) {
+        const Node& sub = tree_.node(tree_.kid(n, k));
+        if (sub.kind == NodeKind::Colon || sub.kind == NodeKind::Range || sub.kind == NodeKind::Matrix) several = true;
+        if (sub.kind == NodeKind::Name)
+            if (ArrayPtr* index = m_.variable(tree_.text(sub))) several = (*index)->numberOfElements() != 1;
+    }
+    if (!several) return picked;
+    // The positions c{subs} picks: the same subscripts over 1..numel(c).
+    Budget scratch(budget_.maxElements());
+    scratch.reserve(v.numberOfElements(), n.pos, "the positions");
+    ArrayPtr positions = newNumeric(hxDOUBLE_CLASS, v.dims(), false, n.pos);
+    for (std::size_t i = 0; i < v.numberOfElements(); ++i) positions->real<double>()[i] = static_cast<double>(i + 1);
+    Value at;
+    try {
+        at = indexArray(*positions, subscripts(n, v), subscriptPositions(n), n.pos, scratch);
+    } catch (const Refusal&) {
+        return picked;  // a position past the end: c{end + 1} = v grows c as an ordinary assignment
+    }
+    if (at.array->numberOfElements() == 1) return picked;  // one entry: an ordinary assignment
+    for (std::size_t i = 0; i < at.array->numberOfElements(); ++i)
+        picked.push_back(static_cast<std::size_t>(at.array->real<double>()[i]) - 1);
+    return picked;
+}
+
+void Evaluator::assignList(std::uint32_t target, const std::vector<std::size_t>& picked, std::vector<Value>& values,
+                           std::size_t first) {
+    const Node& n = tree_.node(target);
+    ArrayPtr& slot = *m_.variable(tree_.text(tree_.node(tree_.kid(n, 0))));
+    const std::size_t before = Machine::elementsOf(slot.get());
+    const bool field = n.kind == NodeKind::Field || n.kind == NodeKind::DynField;
+    const std::string f = field ? fieldName(n) : std::string();
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+        std::vector<Value> subs;
+        subs.push_back(indexValue(picked[k], n.pos, budget_));
+        if (field)
+            assignElementField(slot, subs, {n.pos}, f, std::move(values[first + k]), n.pos, budget_);
+        else
+            assignBrace(slot, subs, {n.pos}, std::move(values[first + k]), n.pos, budget_);
+    }
+    m_.changedVariable(before, Machine::elementsOf(slot.get()), n.pos);
 }
 
 std::size_t Evaluator::regionCount(const Array& v, Region& r) {

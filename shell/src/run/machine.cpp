@@ -70,9 +70,58 @@ void Machine::report(const Event& e) {
 }
 
 ArrayPtr* Machine::variable(const std::string& name) {
-    Variables& vars = frame().variables;
-    const auto it = vars.find(name);
-    return it == vars.end() ? nullptr : &it->second;
+    Frame& f = frame();
+    const auto it = f.variables.find(name);
+    if (it != f.variables.end()) return &it->second;
+    if (f.persistent.empty() || f.persistent.count(name) == 0) return nullptr;
+    // A persistent variable lives in the store, whichever call reaches it.
+    ArrayPtr& slot = persistents_[f.persistentKey][name];
+    if (!slot) slot = newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, Pos{});
+    return &slot;
+}
+
+void Machine::declarePersistent(const std::vector<std::string>& names, Pos pos) {
+    Frame& f = frame();
+    if (f.function == nullptr) refuse(pos, "persistent variables hold only inside a function");
+    f.persistentKey = f.file->name + "/" + f.function->name;
+    for (const std::string& name : names) {
+        const auto& ins = f.function->inputs;
+        const auto& outs = f.function->outputs;
+        if (std::find(ins.begin(), ins.end(), name) != ins.end() ||
+            std::find(outs.begin(), outs.end(), name) != outs.end())
+            refuse(pos, "`" + name + "` is an input or output of " + f.function->name + ", so it cannot be persistent");
+        if (f.variables.count(name) != 0)
+            refuse(pos, "`" + name + "` already has a value here: declare it persistent before its first use");
+        f.persistent.insert(name);
+        ArrayPtr& slot = persistents_[f.persistentKey][name];
+        if (!slot) slot = newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, pos);  // [] until first set
+    }
+}
+
+void Machine::sweepHandles(std::uint64_t mark, const std::vector<Value>& out) noexcept {
+    try {
+        std::vector<const Array*> roots;
+        for (const Value& v : out)
+            if (v.array) roots.push_back(v.array.get());
+        for (const auto& function : persistents_)
+            for (const auto& v : function.second)
+                if (v.second) roots.push_back(v.second.get());
+        handles_.sweep(mark, roots);
+    } catch (...) {
+    }
+}
+
+void Machine::clearPersistent(const std::string& fileName) {
+    for (auto it = persistents_.begin(); it != persistents_.end();) {
+        const std::string& key = it->first;  // FILE/FUNCTION
+        const std::size_t slash = key.find('/');
+        if (!fileName.empty() && key.compare(0, slash, fileName) != 0 && key.compare(slash + 1, std::string::npos, fileName) != 0) {
+            ++it;
+            continue;
+        }
+        for (const auto& v : it->second) live_ -= elementsOf(v.second.get());
+        it = persistents_.erase(it);
+    }
 }
 
 std::size_t Machine::elementsOf(const Array* a) { return a == nullptr ? 0 : heldCount(*a); }
@@ -88,7 +137,9 @@ void overLimit(std::size_t total, std::size_t limit, Pos pos) {
 
 void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
     const std::size_t limit = liveLimit_;
-    ArrayPtr& slot = frame().variables[name];
+    Frame& f = frame();
+    const bool kept = f.persistent.count(name) != 0 && f.variables.count(name) == 0;
+    ArrayPtr& slot = kept ? *variable(name) : f.variables[name];
     const std::size_t before = elementsOf(slot.get());
     const std::size_t after = elementsOf(value.get());
     if (after > before && live_ - before + after > limit) {
@@ -109,9 +160,14 @@ void Machine::clearVariables(const std::vector<std::string>& names) {
     if (names.empty()) {
         for (const auto& v : vars) live_ -= elementsOf(v.second.get());
         vars.clear();
+        frame().persistent.clear();  // the binding goes; the function keeps the value
         return;
     }
     for (const std::string& name : names) {
+        // clear functions, and clear NAME of a function file: its persistent variables.
+        if (name == "functions") clearPersistent("");
+        if (vars.count(name) == 0 && frame().persistent.count(name) == 0) clearPersistent(name);
+        frame().persistent.erase(name);
         const auto it = vars.find(name);
         if (it == vars.end()) continue;
         live_ -= elementsOf(it->second.get());

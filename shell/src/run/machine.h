@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "language/syntax.h"
 #include "library/functions.h"
 #include "run/errors.h"
+#include "run/handle_objects.h"
 #include "run/interpreter.h"
 #include "values/value.h"
 
@@ -36,6 +38,7 @@ struct FunctionFile {
     std::shared_ptr<const Tree> tree;
     std::map<std::string, const Function*> functions;
     const Function* main = nullptr;  // a function file's own function
+    std::string path;                // a function file's, made absolute; "" for a call file's functions
 };
 
 // A file's parsed functions, looked up by name.
@@ -49,6 +52,11 @@ struct Frame {
     std::size_t nargin = 0;
     std::size_t nargout = 0;
     bool isFunction = false;                // nargin and nargout hold
+    const Function* function = nullptr;     // the user's function running, if any
+    // The persistent variables declared here: they live in the machine's
+    // store under persistentKey, and names reach them there.
+    std::string persistentKey;
+    std::set<std::string> persistent;
 };
 
 class Machine : public Runtime {
@@ -70,7 +78,22 @@ public:
     void setVariable(const std::string& name, ArrayPtr value, Pos pos);
     // A variable changed in place, from holding before elements to after.
     void changedVariable(std::size_t before, std::size_t after, Pos pos);
+    // clear NAMES (none: all) in the running frame; a name of a function
+    // also forgets its persistent variables, and "functions" every one's.
     void clearVariables(const std::vector<std::string>& names);
+    // persistent NAMES in the running function: each [] until first set.
+    void declarePersistent(const std::vector<std::string>& names, Pos pos);
+    // Forgets the persistent variables of the function, or of the functions
+    // of the file, of that name ("" every function's).
+    void clearPersistent(const std::string& fileName);
+    // The objects that handle values (inputParser) refer to.
+    HandleObjects& handleObjects() { return handles_; }
+    // As a user function's call ends: frees what it made and did not hand
+    // out (HandleObjects::sweep), out being its outputs. Never throws: what
+    // cannot be swept now stays.
+    void sweepHandles(std::uint64_t mark, const std::vector<Value>& out) noexcept;
+    // The plug-in's file, as `which argvet` names it ("" unknown).
+    const std::string& pluginFile() const { return limits_.pluginFile; }
     // Elements held by a value, entries and fields included.
     static std::size_t elementsOf(const Array* a);
     // What a new statement may still build: every frame's variables count.
@@ -90,6 +113,8 @@ public:
                                  const std::vector<Pos>& argPos, Budget& budget);
     // A function of the running file's or a function file on the path.
     bool isUserFunction(const std::string& name);
+    // Where `which` finds that function of the user's ("" none): its file.
+    std::string userFunctionFile(const std::string& name);
     // A handle or a function's name, called.
     std::vector<Value> callValue(const Array& function, std::vector<Value> args, std::size_t nargout, Pos pos,
                                  Budget& budget);
@@ -137,6 +162,7 @@ private:
     bool findUser(const std::string& name, UserFunction* out);
     const FunctionFile* functionFile(const std::string& name);
     std::vector<Value> callUser(const UserFunction& f, std::vector<Value> args, std::size_t nargout, Pos pos);
+    std::vector<Value> runUser(const UserFunction& f, std::vector<Value> args, std::size_t nargout, Pos pos);
     std::vector<Value> callLambda(const Array& handle, std::vector<Value> args, std::size_t nargout, Pos pos);
     void checkClock();
 
@@ -152,6 +178,9 @@ private:
     std::shared_ptr<FunctionFile> topFile_;
     std::map<std::string, std::shared_ptr<FunctionFile>> files_;  // null: no such file
     std::map<std::string, std::shared_ptr<const Tree>> lambdas_;
+    // Persistent variables by function (file and name), then by name.
+    std::map<std::string, Variables> persistents_;
+    HandleObjects handles_;
     std::int64_t deadline_ = 0;  // of the coarse monotonic clock, in nanoseconds
     bool timed_ = false;
     const volatile std::sig_atomic_t* interrupt_;

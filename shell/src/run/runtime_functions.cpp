@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "library/format.h"
+#include "run/argument_checks.h"
+#include "run/input_parser.h"
 #include "run/evaluator.h"
 #include "run/executor.h"
 #include "run/machine.h"
@@ -125,7 +127,8 @@ void callMfilename(FunctionCall& c) {
 
 void callDisp(FunctionCall& c) { machineOf(c).print(displayValue("", *c.args[0].array)); }
 
-// 1 a variable, 2 a function of the user's (a file), 5 a builtin, 0 none;
+// 1 a variable, 2 a function of the user's (a file), 3 the plug-in (as for
+// any loaded plug-in function), 5 a builtin, 0 none;
 // a second argument 'var', 'file' or 'builtin' asks for that kind alone.
 void callExist(FunctionCall& c) {
     Machine& m = machineOf(c);
@@ -138,6 +141,8 @@ void callExist(FunctionCall& c) {
         found = 1;
     else if ((kind.empty() || kind == "file") && m.isUserFunction(name))
         found = 2;
+    else if ((kind.empty() || kind == "file") && name == "argvet")
+        found = 3;
     else if ((kind.empty() || kind == "builtin") &&
              (findRuntimeFunction(name) != nullptr || findBuilder(name) != nullptr || findFunction(name) != nullptr))
         found = 5;
@@ -184,6 +189,9 @@ const FunctionEntry kRuntimeFunctions[] = {
 const FunctionEntry* findRuntimeFunction(const std::string& name) {
     for (const FunctionEntry& e : kRuntimeFunctions)
         if (name == e.name) return &e;
+    for (const FunctionTable* t : {&kArgumentCheckFunctions, &kInputParserFunctions})
+        for (std::size_t i = 0; i < t->count; ++i)
+            if (name == t->entries[i].name) return &t->entries[i];
     return nullptr;
 }
 
