@@ -166,7 +166,9 @@ int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream&
         return written(out, err);
     }
     if (o.list != ListKind::None) {
-        (o.list == ListKind::Attributes ? writeAttributeList : writeClassList)(out, o.json);
+        (o.list == ListKind::Attributes ? writeAttributeList
+         : o.list == ListKind::Classes  ? writeClassList
+                                        : writeFunctionList)(out, o.json);
         return written(out, err);
     }
     std::unique_ptr<standin::Plugin> plugin = openPlugin(o, err);

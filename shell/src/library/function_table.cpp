@@ -2,6 +2,8 @@
 // function shares: how many arguments it takes and how many outputs it gives.
 #include "library/functions.h"
 
+#include <iterator>
+
 namespace hxshell {
 
 namespace {
@@ -9,9 +11,12 @@ namespace {
 const FunctionTable* const kFamilies[] = {
     &kTypeFunctions, &kMathFunctions, &kReductionFunctions, &kReshapeFunctions, &kTextFunctions, &kLimitFunctions,
     &kApplyFunctions, &kStructFunctions,
+    &kFourierFunctions, &kPolynomialFunctions, &kSignalFunctions, &kInterpolationFunctions, &kGridFunctions,
 };
 
 }  // namespace
+
+std::vector<const FunctionTable*> libraryFamilies() { return {std::begin(kFamilies), std::end(kFamilies)}; }
 
 const FunctionEntry* findFunction(const std::string& name) {
     for (const FunctionTable* family : kFamilies)

@@ -1,0 +1,194 @@
+// The functions of one family, Fourier transforms: fft, ifft, fft2, ifft2
+// along a dimension with padding or truncation, the shifts that centre a
+// spectrum (fftshift, ifftshift) and nextpow2. The transform itself is in
+// fourier_engine.cpp.
+#include "library/fourier.h"
+
+#include <cmath>
+
+#include "library/builders.h"
+#include "library/numbers.h"
+#include "library/reductions.h"
+#include "values/classes.h"
+
+namespace hxshell {
+
+namespace {
+
+// Lines of complex values along dimensions; real until a transform runs.
+struct Spectrum {
+    Dims dims;
+    std::vector<double> re, im;
+    bool single = false;
+};
+
+Spectrum spectrumOf(FunctionCall& call, std::size_t k) {
+    Numbers n = numbersOf(call, k);
+    return {n.dims, std::move(n.re), std::move(n.im), n.single};
+}
+
+// The transform of every line along dim, padded with zeros or cut to n.
+Spectrum transformAlong(FunctionCall& call, const Spectrum& in, std::size_t dim, std::size_t n, bool inverse) {
+    Spectrum out{withLength(in.dims, dim, n), {}, {}, in.single};
+    const std::size_t count = reserveResult(call, out.dims);
+    out.re.assign(count, 0.0);
+    out.im.assign(count, 0.0);
+    if (count == 0) return out;
+    const Along from = alongOf(in.dims, dim), to = alongOf(out.dims, dim);
+    const std::size_t kept = std::min(from.length, n);
+    const bool real = in.im.empty() && !inverse;
+    FourierPlan plan(n, inverse);
+    std::vector<Complex> line(n);
+    std::vector<double> realLine(real ? n : 0);
+    const double scale = inverse ? 1.0 / static_cast<double>(n) : 1.0;
+    for (std::size_t run = 0; run < to.runs(); ++run) {
+        const std::size_t source = from.at(run, 0), target = to.at(run, 0);
+        if (real) {
+            std::fill(realLine.begin(), realLine.end(), 0.0);
+            for (std::size_t k = 0; k < kept; ++k) realLine[k] = in.re[source + k * from.stride];
+            plan.transformReal(realLine, line);
+        } else {
+            std::fill(line.begin(), line.end(), Complex());
+            for (std::size_t k = 0; k < kept; ++k) {
+                const std::size_t i = source + k * from.stride;
+                line[k] = {in.re[i], in.im.empty() ? 0.0 : in.im[i]};
+            }
+            plan.transform(line);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            out.re[target + k * to.stride] = line[k].real() * scale;
+            out.im[target + k * to.stride] = line[k].imag() * scale;
+        }
+    }
+    return out;
+}
+
+// Every line along dim reads the same backwards, conjugated: its inverse is real.
+bool isConjugateSymmetric(const Spectrum& s, std::size_t dim) {
+    const Along a = alongOf(s.dims, dim);
+    if (s.im.empty()) {
+        for (std::size_t run = 0; run < a.runs(); ++run)
+            for (std::size_t k = 1; k < a.length; ++k)
+                if (s.re[a.at(run, k)] != s.re[a.at(run, a.length - k)]) return false;
+        return true;
+    }
+    for (std::size_t run = 0; run < a.runs(); ++run)
+        for (std::size_t k = 0; k < a.length; ++k) {
+            const std::size_t i = a.at(run, k), j = a.at(run, (a.length - k) % a.length);
+            if (s.re[i] != s.re[j] || s.im[i] != -s.im[j]) return false;
+        }
+    return true;
+}
+
+bool takesSymmetric(FunctionCall& call, bool inverse) {
+    if (call.args.size() < 2) return false;
+    const Array& last = *call.args.back().array;
+    if (last.storedClassId() != hxCHAR_CLASS) return false;
+    const std::string flag = optionText(last);
+    if (!inverse || (flag != "symmetric" && flag != "nonsymmetric"))
+        refuse(call.argPos.back(), call.name + "(...) takes " +
+                                       (inverse ? "'symmetric' or 'nonsymmetric' here" : "no text option"));
+    call.args.pop_back();
+    return flag == "symmetric";
+}
+
+Value spectrumValue(FunctionCall& call, Spectrum s, bool real) {
+    if (real) s.im.clear();
+    return resultOf(call, s.dims, s.single, s.re, real ? nullptr : &s.im, !real);
+}
+
+// fft(X), fft(X, N), fft(X, N, DIM), fft(X, [], DIM); ifft the same, with 'symmetric'.
+void fnFft(FunctionCall& call) {
+    const bool inverse = call.name == "ifft";
+    const bool symmetric = takesSymmetric(call, inverse);
+    const Spectrum in = spectrumOf(call, 0);
+    const std::size_t dim = call.args.size() >= 3 ? dimArgument(call, 2) : defaultDim(in.dims);
+    const std::size_t length = dim < in.dims.size() ? in.dims[dim] : 1;
+    const std::size_t n =
+        call.args.size() >= 2 && !isEmptyArgument(call, 1) ? countOf(call, 1, call.name + "(X, N)'s N") : length;
+    const bool real = inverse && (symmetric || (n == length && isConjugateSymmetric(in, dim)));
+    call.out.push_back(spectrumValue(call, transformAlong(call, in, dim, n, inverse), real));
+}
+
+// fft2(X), fft2(X, M, N): along the columns, then the rows.
+void fnFft2(FunctionCall& call) {
+    const bool inverse = call.name == "ifft2";
+    const bool symmetric = takesSymmetric(call, inverse);
+    if (call.args.size() == 2) refuse(call.pos, call.name + "(...) takes X, or X, M and N");
+    const Spectrum in = spectrumOf(call, 0);
+    const std::size_t m = call.args.size() == 3 ? countOf(call, 1, call.name + "(X, M, N)'s M") : in.dims[0];
+    const std::size_t n = call.args.size() == 3 ? countOf(call, 2, call.name + "(X, M, N)'s N") : in.dims[1];
+    const bool real = inverse && (symmetric || (m == in.dims[0] && n == in.dims[1] && isConjugateSymmetric(in, 0) &&
+                                                isConjugateSymmetric(in, 1)));
+    const Spectrum columns = transformAlong(call, in, 0, m, inverse);
+    call.out.push_back(spectrumValue(call, transformAlong(call, columns, 1, n, inverse), real));
+}
+
+// fftshift moves element k of each line to (k + floor(n/2)) mod n; ifftshift undoes it.
+void fnShift(FunctionCall& call) {
+    const Array& a = *call.args[0].array;
+    requireShapeable(a, call.argPos[0], call.name);
+    const Dims dims = a.dims();
+    std::vector<bool> shifted(dims.size(), call.args.size() == 1);
+    if (call.args.size() == 2) {
+        const std::size_t dim = dimArgument(call, 1);
+        if (dim < dims.size()) shifted[dim] = true;
+    }
+    const std::size_t count = reserveResult(call, dims);
+    ArrayPtr out = sameKind(a, dims, call.pos);
+    const bool forward = call.name == "fftshift";
+    std::vector<std::size_t> sub(dims.size(), 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t to = 0, stride = 1;
+        for (std::size_t d = 0; d < dims.size(); ++d) {
+            const std::size_t n = dims[d], half = n / 2;
+            std::size_t s = sub[d];
+            if (shifted[d]) s = forward ? (s + half) % n : (s + n - half) % n;
+            to += s * stride;
+            stride *= n;
+        }
+        moveElement(a, i, *out, to);
+        for (std::size_t d = 0; d < dims.size() && ++sub[d] == dims[d]; ++d) sub[d] = 0;
+    }
+    call.out.push_back(valueOf(std::move(out)));
+}
+
+// The least p with 2^p >= |x|; nextpow2(0) is 0. Integers keep their class.
+void fnNextpow2(FunctionCall& call) {
+    const Array& a = plainArgument(call, 0);
+    if (a.isComplex()) refuse(call.argPos[0], "nextpow2(...) takes real values");
+    const hxClassID in = a.storedClassId();
+    const hxClassID cls = in == hxLOGICAL_CLASS || in == hxCHAR_CLASS ? hxDOUBLE_CLASS : in;
+    reserveResult(call, a.dims());
+    Value out = valueOf(newNumeric(cls, a.dims(), false, call.pos));
+    const std::vector<double> x = toDoubles(a, false);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double m = std::fabs(x[i]);
+        double p = m;  // Inf and NaN stay
+        if (m == 0) {
+            p = 0;
+        } else if (std::isfinite(m)) {
+            int e = 0;
+            const double f = std::frexp(m, &e);
+            p = f == 0.5 ? e - 1 : e;
+        }
+        storeElement(*out.array, i, false, p);
+    }
+    call.out.push_back(std::move(out));
+}
+
+const FunctionEntry kFourier[] = {
+    {"fft",       1, 3, 1, "X, then a length N and a dimension",      fnFft,      "discrete Fourier transform along a dimension"},
+    {"ifft",      1, 4, 1, "X, a length N, a dimension, 'symmetric'", fnFft,      "inverse discrete Fourier transform"},
+    {"fft2",      1, 3, 1, "X, or X and sizes M and N",               fnFft2,     "two-dimensional discrete Fourier transform"},
+    {"ifft2",     1, 4, 1, "X, sizes M and N, 'symmetric'",           fnFft2,     "inverse two-dimensional Fourier transform"},
+    {"fftshift",  1, 2, 1, "an array and a dimension",                fnShift,    "moves the zero frequency to the centre"},
+    {"ifftshift", 1, 2, 1, "an array and a dimension",                fnShift,    "undoes fftshift"},
+    {"nextpow2",  1, 1, 1, "one argument",                            fnNextpow2, "exponent of the next power of two"},
+};
+
+}  // namespace
+
+const FunctionTable kFourierFunctions{kFourier, sizeof kFourier / sizeof kFourier[0]};
+
+}  // namespace hxshell

@@ -1,0 +1,31 @@
+// The discrete Fourier transform the signal functions share, on KissFFT
+// (BSD-3-Clause, header-only in double precision): any length, lengths
+// with a large prime factor through Bluestein's chirp so none is quadratic.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace hxshell {
+
+using Complex = std::complex<double>;
+
+// The transform of one length and direction, planned once for many lines.
+class FourierPlan {
+public:
+    FourierPlan(std::size_t n, bool inverse);
+    ~FourierPlan();
+    FourierPlan(const FourierPlan&) = delete;
+    FourierPlan& operator=(const FourierPlan&) = delete;
+    // data (n values) transformed in place, unscaled.
+    void transform(std::vector<Complex>& data);
+    // The transform of n real values, unscaled, into out (n values).
+    void transformReal(const std::vector<double>& in, std::vector<Complex>& out);
+
+private:
+    struct Engine;
+    Engine* engine_;
+};
+
+}  // namespace hxshell
