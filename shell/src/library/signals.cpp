@@ -56,9 +56,9 @@ void fnFilter(FunctionCall& call) {
     if (call.args.size() >= 4 && !isEmptyArgument(call, 3)) {
         const Numbers zi = numbersOf(call, 3);
         if (zi.size() != initial.size())
-            refuse(call.argPos[3], "filter(B, A, X, ZI)'s ZI must hold " + std::to_string(order) +
-                                       " values for each line of X, " + std::to_string(initial.size()) +
-                                       " in all, not " + std::to_string(zi.size()));
+            refuse(call.argPos[3], "filter(B, A, X, ZI)'s ZI must hold " + std::to_string(initial.size()) +
+                                       " values (the filter's order, " + std::to_string(order) +
+                                       ", for each line of X), not " + std::to_string(zi.size()));
         for (std::size_t i = 0; i < zi.size(); ++i) initial[i] = zi.at(i);
         single = single || zi.single;
         complex = complex || zi.complex();
