@@ -27,28 +27,34 @@ Spectrum spectrumOf(FunctionCall& call, std::size_t k) {
     return {n.dims, std::move(n.re), std::move(n.im), n.single};
 }
 
-// The transform of every line along dim, padded with zeros or cut to n.
-Spectrum transformAlong(FunctionCall& call, const Spectrum& in, std::size_t dim, std::size_t n, bool inverse) {
-    Spectrum out{withLength(in.dims, dim, n), {}, {}, in.single};
-    const std::size_t count = reserveResult(call, out.dims);
-    out.re.assign(count, 0.0);
-    out.im.assign(count, 0.0);
-    if (count == 0) return out;
-    const Along from = alongOf(in.dims, dim), to = alongOf(out.dims, dim);
+// Where a transform writes: the blocks of the result, or of a middle stage.
+struct Target {
+    double* re;
+    double* im;
+};
+
+// The transform of every line of in along dim, padded with zeros or cut
+// to n, into out's blocks of outDims.
+void transformAlong(const Spectrum& in, std::size_t dim, std::size_t n, bool inverse, const Dims& outDims,
+                    Target out) {
+    if (checkedCount(outDims, Pos{}) == 0) return;
+    const Along from = alongOf(in.dims, dim), to = alongOf(outDims, dim);
     const std::size_t kept = std::min(from.length, n);
     const bool real = in.im.empty() && !inverse;
     FourierPlan plan(n, inverse);
-    std::vector<Complex> line(n);
-    std::vector<double> realLine(real ? n : 0);
+    Complex* const line = plan.line();
+    std::vector<double> realLine(real && (from.stride != 1 || kept != n) ? n : 0);
     const double scale = inverse ? 1.0 / static_cast<double>(n) : 1.0;
     for (std::size_t run = 0; run < to.runs(); ++run) {
         const std::size_t source = from.at(run, 0), target = to.at(run, 0);
-        if (real) {
+        if (real && from.stride == 1 && kept == n) {
+            plan.transformReal(in.re.data() + source, line);  // read where it lies
+        } else if (real) {
             std::fill(realLine.begin(), realLine.end(), 0.0);
             for (std::size_t k = 0; k < kept; ++k) realLine[k] = in.re[source + k * from.stride];
-            plan.transformReal(realLine, line);
+            plan.transformReal(realLine.data(), line);
         } else {
-            std::fill(line.begin(), line.end(), Complex());
+            std::fill(line, line + n, Complex());
             for (std::size_t k = 0; k < kept; ++k) {
                 const std::size_t i = source + k * from.stride;
                 line[k] = {in.re[i], in.im.empty() ? 0.0 : in.im[i]};
@@ -60,7 +66,28 @@ Spectrum transformAlong(FunctionCall& call, const Spectrum& in, std::size_t dim,
             out.im[target + k * to.stride] = line[k].imag() * scale;
         }
     }
-    return out;
+}
+
+// The transforms along dims[i] to lengths[i] in turn, counted before each
+// stage is made; the last stage writes into the result's own blocks.
+Value transformed(FunctionCall& call, Spectrum s, const std::vector<std::size_t>& dims,
+                  const std::vector<std::size_t>& lengths, bool inverse, bool real) {
+    for (std::size_t stage = 0; stage < dims.size(); ++stage) {
+        const Dims outDims = withLength(s.dims, dims[stage], lengths[stage]);
+        const std::size_t count = reserveResult(call, outDims);
+        const bool last = stage + 1 == dims.size();
+        if (last && !s.single && !real && count > 0) {
+            Value v = valueOf(newNumeric(hxDOUBLE_CLASS, outDims, true, call.pos));
+            transformAlong(s, dims[stage], lengths[stage], inverse, outDims,
+                           {v.array->real<double>(), v.array->imag<double>()});
+            return v;
+        }
+        Spectrum next{outDims, std::vector<double>(count), std::vector<double>(count), s.single};
+        transformAlong(s, dims[stage], lengths[stage], inverse, outDims, {next.re.data(), next.im.data()});
+        s = std::move(next);
+    }
+    if (real) s.im.clear();
+    return resultOf(call, s.dims, s.single, s.re, real ? nullptr : &s.im, !real);
 }
 
 // Every line along dim reads the same backwards, conjugated: its inverse is real.
@@ -92,22 +119,17 @@ bool takesSymmetric(FunctionCall& call, bool inverse) {
     return flag == "symmetric";
 }
 
-Value spectrumValue(FunctionCall& call, Spectrum s, bool real) {
-    if (real) s.im.clear();
-    return resultOf(call, s.dims, s.single, s.re, real ? nullptr : &s.im, !real);
-}
-
 // fft(X), fft(X, N), fft(X, N, DIM), fft(X, [], DIM); ifft the same, with 'symmetric'.
 void fnFft(FunctionCall& call) {
     const bool inverse = call.name == "ifft";
     const bool symmetric = takesSymmetric(call, inverse);
-    const Spectrum in = spectrumOf(call, 0);
+    Spectrum in = spectrumOf(call, 0);
     const std::size_t dim = call.args.size() >= 3 ? dimArgument(call, 2) : defaultDim(in.dims);
     const std::size_t length = dim < in.dims.size() ? in.dims[dim] : 1;
     const std::size_t n =
         call.args.size() >= 2 && !isEmptyArgument(call, 1) ? countOf(call, 1, call.name + "(X, N)'s N") : length;
     const bool real = inverse && (symmetric || (n == length && isConjugateSymmetric(in, dim)));
-    call.out.push_back(spectrumValue(call, transformAlong(call, in, dim, n, inverse), real));
+    call.out.push_back(transformed(call, std::move(in), {dim}, {n}, inverse, real));
 }
 
 // fft2(X), fft2(X, M, N): along the columns, then the rows.
@@ -115,13 +137,12 @@ void fnFft2(FunctionCall& call) {
     const bool inverse = call.name == "ifft2";
     const bool symmetric = takesSymmetric(call, inverse);
     if (call.args.size() == 2) refuse(call.pos, call.name + "(...) takes X, or X, M and N");
-    const Spectrum in = spectrumOf(call, 0);
+    Spectrum in = spectrumOf(call, 0);
     const std::size_t m = call.args.size() == 3 ? countOf(call, 1, call.name + "(X, M, N)'s M") : in.dims[0];
     const std::size_t n = call.args.size() == 3 ? countOf(call, 2, call.name + "(X, M, N)'s N") : in.dims[1];
     const bool real = inverse && (symmetric || (m == in.dims[0] && n == in.dims[1] && isConjugateSymmetric(in, 0) &&
                                                 isConjugateSymmetric(in, 1)));
-    const Spectrum columns = transformAlong(call, in, 0, m, inverse);
-    call.out.push_back(spectrumValue(call, transformAlong(call, columns, 1, n, inverse), real));
+    call.out.push_back(transformed(call, std::move(in), {0, 1}, {m, n}, inverse, real));
 }
 
 // fftshift moves element k of each line to (k + floor(n/2)) mod n; ifftshift undoes it.

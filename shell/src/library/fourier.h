@@ -5,6 +5,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace hxshell {
@@ -19,13 +20,16 @@ public:
     FourierPlan(const FourierPlan&) = delete;
     FourierPlan& operator=(const FourierPlan&) = delete;
     // data (n values) transformed in place, unscaled.
-    void transform(std::vector<Complex>& data);
+    void transform(Complex* data);
+    void transform(std::vector<Complex>& data) { transform(data.data()); }
     // The transform of n real values, unscaled, into out (n values).
-    void transformReal(const std::vector<double>& in, std::vector<Complex>& out);
+    void transformReal(const double* in, Complex* out);
+    // Room for one line of n values, kept with the plan.
+    Complex* line();
 
 private:
     struct Engine;
-    Engine* engine_;
+    std::shared_ptr<Engine> engine_;
 };
 
 }  // namespace hxshell

@@ -1,8 +1,12 @@
 // KissFFT behind FourierPlan: radix 2, 3, 4 and 5 butterflies straight,
 // a length whose largest prime factor is large by Bluestein's chirp over a
 // power of two; real input of even length through the half-length complex
-// transform, which is what keeps a real fft near twice as fast.
+// transform, which is what keeps a real fft near twice as fast. The last
+// few plans are kept, as a transform's twiddle factors cost as much to make
+// as the transform itself.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <kissfft/kissfft.hh>
 
@@ -17,6 +21,7 @@ using Kiss = kissfft<double>;
 // KissFFT's generic butterfly is quadratic in the factor: past this one the
 // chirp is cheaper.
 constexpr std::size_t kLargestDirectFactor = 61;
+constexpr std::size_t kKeptPlans = 4;
 
 std::size_t largestPrimeFactor(std::size_t n) {
     std::size_t largest = 1;
@@ -28,27 +33,31 @@ std::size_t largestPrimeFactor(std::size_t n) {
     return n > 1 ? n : largest;
 }
 
+std::size_t chirpLength(std::size_t n) {
+    std::size_t m = 1;
+    while (m < 2 * n - 1) m *= 2;
+    return m;
+}
+
 }  // namespace
 
 struct FourierPlan::Engine {
-    std::size_t n;
-    bool inverse;
-    bool chirp;
-    Kiss direct;  // of n, or of the chirp's power of two
-    Kiss inverseOfDirect;
-    Kiss half;    // of n / 2, for real input of even length
-    std::vector<Complex> w, chirpSpectrum, scratch;
+    const std::size_t n;
+    const bool inverse;
+    const bool chirp;
+    // Made when first needed: a real forward transform needs only half.
+    std::unique_ptr<Kiss> direct;  // of n, or forward of the chirp's power of two
+    std::unique_ptr<Kiss> back;    // the chirp's inverse
+    std::unique_ptr<Kiss> half;    // of n / 2, for real input of even length
+    std::vector<Complex> w, chirpSpectrum, scratch, line;
 
     Engine(std::size_t length, bool inv)
-        : n(length),
-          inverse(inv),
-          chirp(length > 1 && largestPrimeFactor(length) > kLargestDirectFactor),
-          direct(chirp ? chirpLength(length) : length, chirp ? false : inv),
-          inverseOfDirect(chirp ? chirpLength(length) : 1, true),
-          half(length % 2 == 0 && !chirp && length > 0 ? length / 2 : 1, inv) {
+        : n(length), inverse(inv), chirp(length > 1 && largestPrimeFactor(length) > kLargestDirectFactor) {
         if (!chirp) return;
         // w_k = exp(-+ i pi k^2 / n), k^2 taken mod 2n so the angle stays exact.
         const std::size_t m = chirpLength(n);
+        direct = std::make_unique<Kiss>(m, false);
+        back = std::make_unique<Kiss>(m, true);
         w.resize(n);
         const double sign = inverse ? 1 : -1;
         for (std::size_t k = 0; k < n; ++k) {
@@ -59,60 +68,76 @@ struct FourierPlan::Engine {
         b[0] = std::conj(w[0]);
         for (std::size_t k = 1; k < n; ++k) b[k] = b[m - k] = std::conj(w[k]);
         chirpSpectrum.resize(m);
-        direct.transform(b.data(), chirpSpectrum.data());
-        scratch.resize(m);
+        direct->transform(b.data(), chirpSpectrum.data());
     }
 
-    static std::size_t chirpLength(std::size_t n) {
-        std::size_t m = 1;
-        while (m < 2 * n - 1) m *= 2;
-        return m;
-    }
-
-    void run(std::vector<Complex>& data) {
+    void run(Complex* data) {
         if (n <= 1) return;
         if (!chirp) {
+            if (!direct) direct = std::make_unique<Kiss>(n, inverse);
             scratch.resize(n);
-            direct.transform(data.data(), scratch.data());
-            data.swap(scratch);
+            direct->transform(data, scratch.data());
+            std::copy(scratch.begin(), scratch.end(), data);
             return;
         }
         const std::size_t m = chirpSpectrum.size();
         std::vector<Complex> a(m);
+        scratch.resize(m);
         for (std::size_t k = 0; k < n; ++k) a[k] = data[k] * w[k];
-        direct.transform(a.data(), scratch.data());
+        direct->transform(a.data(), scratch.data());
         for (std::size_t k = 0; k < m; ++k) scratch[k] *= chirpSpectrum[k];
-        inverseOfDirect.transform(scratch.data(), a.data());
+        back->transform(scratch.data(), a.data());
         const double scale = 1.0 / static_cast<double>(m);
         for (std::size_t k = 0; k < n; ++k) data[k] = a[k] * w[k] * scale;
     }
+
+    void runReal(const double* in, Complex* out) {
+        if (n < 2 || n % 2 != 0 || chirp || inverse) {
+            for (std::size_t k = 0; k < n; ++k) out[k] = in[k];
+            run(out);
+            // Exactly conjugate symmetric, as the spectrum of real values is.
+            if (inverse) return;
+            if (n > 0) out[0] = out[0].real();
+            for (std::size_t k = 1; 2 * k < n; ++k) out[n - k] = std::conj(out[k]);
+            if (n % 2 == 0 && n > 0) out[n / 2] = out[n / 2].real();
+            return;
+        }
+        // The half-length transform packs bin 0 and bin n/2 into out[0].
+        if (!half) half = std::make_unique<Kiss>(n / 2, false);
+        const std::size_t h = n / 2;
+        half->transform_real(in, out);
+        const Complex packed = out[0];
+        out[0] = packed.real();
+        out[h] = packed.imag();
+        for (std::size_t k = 1; k < h; ++k) out[n - k] = std::conj(out[k]);
+    }
 };
 
-FourierPlan::FourierPlan(std::size_t n, bool inverse) : engine_(new Engine(n, inverse)) {}
-
-FourierPlan::~FourierPlan() { delete engine_; }
-
-void FourierPlan::transform(std::vector<Complex>& data) { engine_->run(data); }
-
-void FourierPlan::transformReal(const std::vector<double>& in, std::vector<Complex>& out) {
-    Engine& e = *engine_;
-    out.resize(e.n);
-    if (e.n < 2 || e.n % 2 != 0 || e.chirp) {
-        for (std::size_t k = 0; k < e.n; ++k) out[k] = in[k];
-        e.run(out);
-        // Exactly conjugate symmetric, as the spectrum of real values is.
-        if (e.n > 0) out[0] = out[0].real();
-        for (std::size_t k = 1; 2 * k < e.n; ++k) out[e.n - k] = std::conj(out[k]);
-        if (e.n % 2 == 0 && e.n > 0) out[e.n / 2] = out[e.n / 2].real();
-        return;
+FourierPlan::FourierPlan(std::size_t n, bool inverse) {
+    // The shell runs one statement at a time: one cache, most recent first.
+    static std::vector<std::shared_ptr<Engine>> kept;
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const std::shared_ptr<Engine>& e) {
+        return e->n == n && e->inverse == inverse;
+    });
+    if (found != kept.end()) {
+        engine_ = *found;
+        kept.erase(found);
+    } else {
+        engine_ = std::make_shared<Engine>(n, inverse);
     }
-    // The half-length transform packs bin 0 and bin n/2 into out[0].
-    const std::size_t h = e.n / 2;
-    e.half.transform_real(in.data(), out.data());
-    const Complex packed = out[0];
-    out[0] = packed.real();
-    out[h] = packed.imag();
-    for (std::size_t k = 1; k < h; ++k) out[e.n - k] = std::conj(out[k]);
+    kept.insert(kept.begin(), engine_);
+    if (kept.size() > kKeptPlans) kept.pop_back();
 }
+
+FourierPlan::~FourierPlan() = default;
+
+Complex* FourierPlan::line() {
+    engine_->line.resize(engine_->n);
+    return engine_->line.data();
+}
+
+void FourierPlan::transform(Complex* data) { engine_->run(data); }
+
+void FourierPlan::transformReal(const double* in, Complex* out) { engine_->runReal(in, out); }
 
 }  // namespace hxshell
