@@ -75,6 +75,7 @@ Value transformed(FunctionCall& call, Spectrum s, const std::vector<std::size_t>
     for (std::size_t stage = 0; stage < dims.size(); ++stage) {
         const Dims outDims = withLength(s.dims, dims[stage], lengths[stage]);
         const std::size_t count = reserveResult(call, outDims);
+        if (count > 0) call.budget.spend(FourierPlan::workingSize(lengths[stage]), call.pos);
         const bool last = stage + 1 == dims.size();
         if (last && !s.single && !real && count > 0) {
             Value v = valueOf(newNumeric(hxDOUBLE_CLASS, outDims, true, call.pos));

@@ -24,6 +24,9 @@ public:
     void transform(std::vector<Complex>& data) { transform(data.data()); }
     // The transform of n real values, unscaled, into out (n values).
     void transformReal(const double* in, Complex* out);
+    // The complex values a plan of length n holds while it runs, counted
+    // against a statement's budget before it is made.
+    static std::size_t workingSize(std::size_t n);
     // Room for one line of n values, kept with the plan.
     Complex* line();
 

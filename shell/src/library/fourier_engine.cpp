@@ -131,6 +131,13 @@ FourierPlan::FourierPlan(std::size_t n, bool inverse) {
 
 FourierPlan::~FourierPlan() = default;
 
+std::size_t FourierPlan::workingSize(std::size_t n) {
+    if (n <= 1) return n;
+    // Twiddles, a line and scratch; the chirp's three blocks of its power of two besides.
+    if (largestPrimeFactor(n) <= kLargestDirectFactor) return 3 * n;
+    return 3 * n + 3 * chirpLength(n);
+}
+
 Complex* FourierPlan::line() {
     engine_->line.resize(engine_->n);
     return engine_->line.data();

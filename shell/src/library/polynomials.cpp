@@ -35,20 +35,26 @@ Coefficients vectorOf(FunctionCall& call, std::size_t k) {
     return v;
 }
 
-// Past this many products a direct convolution gives way to transforms.
+// Past this many products, and a shorter factor past this length, a direct
+// convolution gives way to transforms.
 constexpr double kDirectProducts = 1 << 22;
+constexpr std::size_t kDirectShorter = 64;
 
-Poly product(const Poly& a, const Poly& b) {
+// a * b, counted before it is made, with the transforms' room when they run.
+Poly product(FunctionCall& call, const Poly& a, const Poly& b) {
     if (a.empty() || b.empty()) return {};
     const std::size_t n = a.size() + b.size() - 1;
+    call.budget.reserve(n, call.pos, call.name + "(...)");
     Poly out(n);
-    if (static_cast<double>(a.size()) * static_cast<double>(b.size()) <= kDirectProducts) {
+    if (std::min(a.size(), b.size()) <= kDirectShorter ||
+        static_cast<double>(a.size()) * static_cast<double>(b.size()) <= kDirectProducts) {
         for (std::size_t i = 0; i < a.size(); ++i)
             for (std::size_t j = 0; j < b.size(); ++j) out[i + j] += a[i] * b[j];
         return out;
     }
     std::size_t m = 1;
     while (m < n) m *= 2;
+    call.budget.spend(2 * m + FourierPlan::workingSize(m), call.pos);
     Poly fa(a), fb(b);
     fa.resize(m);
     fb.resize(m);
@@ -87,7 +93,7 @@ void fnConv(FunctionCall& call) {
     const std::string shape = call.args.size() == 3 ? optionText(*call.args[2].array) : "full";
     if (shape != "full" && shape != "same" && shape != "valid")
         refuse(call.argPos[2], "conv(...)'s shape must be 'full', 'same' or 'valid'");
-    const Poly full = product(u.c, v.c);
+    const Poly full = product(call, u.c, v.c);
     Poly out;
     const std::size_t lu = u.c.size(), lv = v.c.size();
     if (shape == "full") {
@@ -194,14 +200,14 @@ void fnPolyder(FunctionCall& call) {
     const Coefficients b = vectorOf(call, 1);
     const bool single = a.single || b.single, complex = a.complex || b.complex;
     if (call.nargout < 2) {
-        const Poly d = added(product(a.c, derivative(b.c)), product(derivative(a.c), b.c), 1);
+        const Poly d = added(product(call, a.c, derivative(b.c)), product(call, derivative(a.c), b.c), 1);
         call.out.push_back(vectorValue(call, trimmed(d), true, single, complex));
         return;
     }
     // (B/A)' = (B'A - BA') / A^2, with B the first argument.
-    const Poly q = added(product(derivative(a.c), b.c), product(a.c, derivative(b.c)), -1);
+    const Poly q = added(product(call, derivative(a.c), b.c), product(call, a.c, derivative(b.c)), -1);
     call.out.push_back(vectorValue(call, trimmed(q), true, single, complex));
-    call.out.push_back(vectorValue(call, trimmed(product(b.c, b.c)), true, single, complex));
+    call.out.push_back(vectorValue(call, trimmed(product(call, b.c, b.c)), true, single, complex));
 }
 
 const FunctionEntry kPolynomials[] = {

@@ -66,14 +66,11 @@ void fnFilter(FunctionCall& call) {
     for (const Complex& c : b) complex = complex || c.imag() != 0;
     for (const Complex& c : a) complex = complex || c.imag() != 0;
     Lines y = linesOf(call, x.dims);
-    Dims finalDims{order, 1};
-    if (!x.isVector()) {
-        finalDims = x.dims;
-        finalDims.erase(finalDims.begin() + static_cast<std::ptrdiff_t>(std::min(dim, finalDims.size() - 1)));
-        if (dim >= x.dims.size()) finalDims = x.dims;
-        finalDims.insert(finalDims.begin(), order);
-        finalDims = normalDims(finalDims);
-    }
+    // One column of order values per line, the lines' sizes after it.
+    Dims finalDims = x.dims;
+    if (dim < finalDims.size()) finalDims.erase(finalDims.begin() + static_cast<std::ptrdiff_t>(dim));
+    finalDims.insert(finalDims.begin(), order);
+    finalDims = normalDims(finalDims);
     Lines zf = linesOf(call, call.nargout >= 2 ? finalDims : Dims{0, 0});
     std::vector<Complex> z(order);
     for (std::size_t run = 0; run < along.runs(); ++run) {
