@@ -5,6 +5,7 @@
 #include "library/fourier.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "library/builders.h"
 #include "library/numbers.h"
@@ -92,6 +93,20 @@ Value transformed(FunctionCall& call, Spectrum s, const std::vector<std::size_t>
 }
 
 // Every line along dim reads the same backwards, conjugated: its inverse is real.
+bool isConjugateSymmetric(const Spectrum& s, std::size_t dim);
+
+// Each page reads the same with both indices reversed (mod their sizes), conjugated.
+bool isConjugateSymmetric2(const Spectrum& s) {
+    const std::size_t rows = s.dims[0], cols = s.dims[1], page = rows * cols;
+    if (page == 0) return true;
+    for (std::size_t i = 0; i < s.re.size(); ++i) {
+        const std::size_t p = i / page * page, r = i % page % rows, c = i % page / rows;
+        const std::size_t j = p + (rows - r) % rows + (cols - c) % cols * rows;
+        if (s.re[i] != s.re[j] || (!s.im.empty() && s.im[i] != -s.im[j])) return false;
+    }
+    return true;
+}
+
 bool isConjugateSymmetric(const Spectrum& s, std::size_t dim) {
     const Along a = alongOf(s.dims, dim);
     if (s.im.empty()) {
@@ -108,42 +123,75 @@ bool isConjugateSymmetric(const Spectrum& s, std::size_t dim) {
     return true;
 }
 
-bool takesSymmetric(FunctionCall& call, bool inverse) {
-    if (call.args.size() < 2) return false;
+// ifft's last argument: 'symmetric' makes the result real, 'nonsymmetric'
+// keeps it complex; with neither, a conjugate symmetric input gives a real one.
+enum class Symmetry : std::uint8_t { Detect, Symmetric, Nonsymmetric };
+
+Symmetry symmetryOf(FunctionCall& call, bool inverse) {
+    if (call.args.size() < 2) return Symmetry::Detect;
     const Array& last = *call.args.back().array;
-    if (last.storedClassId() != hxCHAR_CLASS) return false;
+    if (last.storedClassId() != hxCHAR_CLASS) return Symmetry::Detect;
     const std::string flag = optionText(last);
     if (!inverse || (flag != "symmetric" && flag != "nonsymmetric"))
         refuse(call.argPos.back(), call.name + "(...) takes " +
                                        (inverse ? "'symmetric' or 'nonsymmetric' here" : "no text option"));
     call.args.pop_back();
-    return flag == "symmetric";
+    return flag == "symmetric" ? Symmetry::Symmetric : Symmetry::Nonsymmetric;
+}
+
+// The spectrum of a real page made exactly conjugate symmetric, as the
+// transform of each column is: the rows' complex transforms round apart.
+void symmetrize2(Array& a) {
+    const Dims d = a.dims();
+    const std::size_t rows = d[0], page = rows * d[1], n = a.numberOfElements();
+    if (page == 0 || !a.isComplex()) return;
+    withElementType(a.storedClassId(), [&](auto tag) {
+        using T = decltype(tag);
+        if constexpr (std::is_floating_point_v<T>) {
+            T* re = a.real<T>();
+            T* im = a.imag<T>();
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t p = i / page * page, r = i % page % rows, c = i % page / rows;
+                const std::size_t j = p + (rows - r) % rows + (d[1] - c) % d[1] * rows;
+                if (j == i) im[i] = 0;
+                if (j > i) {
+                    re[j] = re[i];
+                    im[j] = -im[i];
+                }
+            }
+        }
+    });
 }
 
 // fft(X), fft(X, N), fft(X, N, DIM), fft(X, [], DIM); ifft the same, with 'symmetric'.
 void fnFft(FunctionCall& call) {
     const bool inverse = call.name == "ifft";
-    const bool symmetric = takesSymmetric(call, inverse);
+    const Symmetry symmetry = symmetryOf(call, inverse);
     Spectrum in = spectrumOf(call, 0);
     const std::size_t dim = call.args.size() >= 3 ? dimArgument(call, 2) : defaultDim(in.dims);
     const std::size_t length = dim < in.dims.size() ? in.dims[dim] : 1;
     const std::size_t n =
         call.args.size() >= 2 && !isEmptyArgument(call, 1) ? countOf(call, 1, call.name + "(X, N)'s N") : length;
-    const bool real = inverse && (symmetric || (n == length && isConjugateSymmetric(in, dim)));
+    const bool real = inverse && (symmetry == Symmetry::Symmetric ||
+                                  (symmetry == Symmetry::Detect && n == length && isConjugateSymmetric(in, dim)));
     call.out.push_back(transformed(call, std::move(in), {dim}, {n}, inverse, real));
 }
 
 // fft2(X), fft2(X, M, N): along the columns, then the rows.
 void fnFft2(FunctionCall& call) {
     const bool inverse = call.name == "ifft2";
-    const bool symmetric = takesSymmetric(call, inverse);
+    const Symmetry symmetry = symmetryOf(call, inverse);
     if (call.args.size() == 2) refuse(call.pos, call.name + "(...) takes X, or X, M and N");
     Spectrum in = spectrumOf(call, 0);
     const std::size_t m = call.args.size() == 3 ? countOf(call, 1, call.name + "(X, M, N)'s M") : in.dims[0];
     const std::size_t n = call.args.size() == 3 ? countOf(call, 2, call.name + "(X, M, N)'s N") : in.dims[1];
-    const bool real = inverse && (symmetric || (m == in.dims[0] && n == in.dims[1] && isConjugateSymmetric(in, 0) &&
-                                                isConjugateSymmetric(in, 1)));
-    call.out.push_back(transformed(call, std::move(in), {0, 1}, {m, n}, inverse, real));
+    const bool real = inverse && (symmetry == Symmetry::Symmetric ||
+                                  (symmetry == Symmetry::Detect && m == in.dims[0] && n == in.dims[1] &&
+                                   isConjugateSymmetric2(in)));
+    const bool realInput = in.im.empty();
+    Value out = transformed(call, std::move(in), {0, 1}, {m, n}, inverse, real);
+    if (!inverse && realInput) symmetrize2(*out.array);
+    call.out.push_back(std::move(out));
 }
 
 // fftshift moves element k of each line to (k + floor(n/2)) mod n; ifftshift undoes it.
