@@ -22,6 +22,9 @@ using Kiss = kissfft<double>;
 // chirp is cheaper.
 constexpr std::size_t kLargestDirectFactor = 61;
 constexpr std::size_t kKeptPlans = 4;
+// The kept plans hold at most this many complex values together (128 MiB):
+// a larger plan is made afresh each time.
+constexpr std::size_t kKeptRoom = std::size_t{1} << 23;
 
 std::size_t largestPrimeFactor(std::size_t n) {
     std::size_t largest = 1;
@@ -126,7 +129,9 @@ FourierPlan::FourierPlan(std::size_t n, bool inverse) {
         engine_ = std::make_shared<Engine>(n, inverse);
     }
     kept.insert(kept.begin(), engine_);
-    if (kept.size() > kKeptPlans) kept.pop_back();
+    std::size_t room = 0, keep = 0;
+    while (keep < kept.size() && keep < kKeptPlans && (room += workingSize(kept[keep]->n)) <= kKeptRoom) ++keep;
+    kept.resize(keep);
 }
 
 FourierPlan::~FourierPlan() = default;
