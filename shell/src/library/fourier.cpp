@@ -93,20 +93,6 @@ Value transformed(FunctionCall& call, Spectrum s, const std::vector<std::size_t>
 }
 
 // Every line along dim reads the same backwards, conjugated: its inverse is real.
-bool isConjugateSymmetric(const Spectrum& s, std::size_t dim);
-
-// Each page reads the same with both indices reversed (mod their sizes), conjugated.
-bool isConjugateSymmetric2(const Spectrum& s) {
-    const std::size_t rows = s.dims[0], cols = s.dims[1], page = rows * cols;
-    if (page == 0) return true;
-    for (std::size_t i = 0; i < s.re.size(); ++i) {
-        const std::size_t p = i / page * page, r = i % page % rows, c = i % page / rows;
-        const std::size_t j = p + (rows - r) % rows + (cols - c) % cols * rows;
-        if (s.re[i] != s.re[j] || (!s.im.empty() && s.im[i] != -s.im[j])) return false;
-    }
-    return true;
-}
-
 bool isConjugateSymmetric(const Spectrum& s, std::size_t dim) {
     const Along a = alongOf(s.dims, dim);
     if (s.im.empty()) {
@@ -120,6 +106,18 @@ bool isConjugateSymmetric(const Spectrum& s, std::size_t dim) {
             const std::size_t i = a.at(run, k), j = a.at(run, (a.length - k) % a.length);
             if (s.re[i] != s.re[j] || s.im[i] != -s.im[j]) return false;
         }
+    return true;
+}
+
+// Each page reads the same with both indices reversed (mod their sizes), conjugated.
+bool isConjugateSymmetric2(const Spectrum& s) {
+    const std::size_t rows = s.dims[0], cols = s.dims[1], page = rows * cols;
+    if (page == 0) return true;
+    for (std::size_t i = 0; i < s.re.size(); ++i) {
+        const std::size_t p = i / page * page, r = i % page % rows, c = i % page / rows;
+        const std::size_t j = p + (rows - r) % rows + (cols - c) % cols * rows;
+        if (s.re[i] != s.re[j] || (!s.im.empty() && s.im[i] != -s.im[j])) return false;
+    }
     return true;
 }
 

@@ -25,9 +25,10 @@ struct Numbers {
 
 // args[k] as numbers, or refused naming what the function takes.
 Numbers numbersOf(FunctionCall& call, std::size_t k);
-// args[k] as a real scalar, a whole number at least low when whole.
+// args[k] as a real scalar; as a count, a whole number from 0 to --max-elements.
 double realScalarOf(FunctionCall& call, std::size_t k, const std::string& what);
 std::size_t countOf(FunctionCall& call, std::size_t k, const std::string& what);
+// args[k] is [] (or another empty numeric array), which stands for a default.
 bool isEmptyArgument(const FunctionCall& call, std::size_t k);
 
 // Counts a result of these dims against both limits; its element count.
