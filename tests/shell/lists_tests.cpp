@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,30 @@ TEST(NearestName, SuggestsOnlyWhatIsNear) {
     EXPECT_EQ(hxshell::nearestName("tarvex:argvet:attributenotfound", hxshell::kWarningIdentifiers),
               "tarvex:argvet:attributeNotFound");
     EXPECT_EQ(hxshell::nearestName("my:own:warning", hxshell::kWarningIdentifiers), "");
+}
+
+// Each callable name once, with its counts as the reasons word them:
+// a range, N or more, and any number of outputs.
+TEST(FunctionList, NamesEachFunctionOnceWithItsCounts) {
+    std::ostringstream text;
+    hxshell::writeFunctionList(text, false);
+    std::istringstream lines(text.str());
+    std::set<std::string> names;
+    std::string line, fft, error, cellfun;
+    while (std::getline(lines, line)) {
+        const std::string name = line.substr(0, line.find(' '));
+        if (line.size() < 13 || line[12] != ' ' || name.empty() || name == "name") continue;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        if (name == "fft") fft = line;
+        if (name == "error") error = line;
+        if (name == "cellfun") cellfun = line;
+    }
+    EXPECT_EQ(fft, "fft          library  1-3    1     X, then a length N and a dimension "
+                   "(discrete Fourier transform along a dimension)");
+    EXPECT_EQ(error.substr(0, 31), "error        runtime  1+     0 ");
+    EXPECT_EQ(cellfun.substr(0, 31), "cellfun      library  2+     an");
+    for (const char* name : {"zeros", "linspace", "nargin", "sum", "interp1", "meshgrid", "colon"})
+        EXPECT_EQ(names.count(name), 1u) << name;
 }
 
 }  // namespace

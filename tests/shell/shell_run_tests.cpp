@@ -97,7 +97,7 @@ TEST(Shell, UsageErrorsExitTwo) {
         {{"--warning"}, "hxhost: --warning needs a value\n"},
         {{"--json=1", kValid}, "hxhost: --json takes no value\n"},
         {{"--quiet=yes", kValid}, "hxhost: --quiet takes no value\n"},
-        {{"--list", "options"}, "hxhost: --list takes attributes or classes, not 'options'\n"},
+        {{"--list", "options"}, "hxhost: --list takes attributes, classes or functions, not 'options'\n"},
         {{"--list", "classes", kValid}, "hxhost: --list runs no calls; give it alone\n"},
     };
     for (const auto& c : cases) {

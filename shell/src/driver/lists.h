@@ -41,5 +41,7 @@ std::vector<std::string> attributeNames();
 // --list in the human form or as JSON records.
 void writeAttributeList(std::ostream& out, bool json);
 void writeClassList(std::ostream& out, bool json);
+// Every function a statement can call (function_list.cpp).
+void writeFunctionList(std::ostream& out, bool json);
 
 }  // namespace hxshell

@@ -11,7 +11,7 @@ const char kHelpText[] =
     "Usage: hxhost [OPTIONS] 'STATEMENTS'\n"
     "  or:  hxhost [OPTIONS] --file PATH [--file PATH ...]\n"
     "  or:  hxhost [OPTIONS]          (a prompt on a terminal, else standard input)\n"
-    "  or:  hxhost --list attributes|classes\n"
+    "  or:  hxhost --list attributes|classes|functions\n"
     "\n"
     "Runs argvet calls, and the scripts and functions around them, written as the\n"
     "host's users write them, through the argvet plug-in, and shows the warnings,\n"
@@ -44,6 +44,7 @@ const char kHelpText[] =
     "  --list attributes    the attribute names, the phrase each error uses, and\n"
     "                       when each holds\n"
     "  --list classes       the class names, and which ones 'numeric' covers\n"
+    "  --list functions     every function the shell runs, with what each takes\n"
     "  -h, --help           this text\n"
     "  --version            the version\n"
     "\n"
@@ -168,8 +169,10 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.list = ListKind::Attributes;
             else if (*value == "classes")
                 o.list = ListKind::Classes;
+            else if (*value == "functions")
+                o.list = ListKind::Functions;
             else
-                throw UsageError{"--list takes attributes or classes, not '" + *value + "'"};
+                throw UsageError{"--list takes attributes, classes or functions, not '" + *value + "'"};
         } else if (name == "--warning") {
             std::pair<std::string, standin::WarningState> w;
             if (!parseWarning(*value, &w))

@@ -13,7 +13,7 @@
 
 namespace hxshell {
 
-enum class ListKind { None, Attributes, Classes };
+enum class ListKind { None, Attributes, Classes, Functions };
 
 struct Options {
     bool json = false;

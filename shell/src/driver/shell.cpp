@@ -175,7 +175,9 @@ int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream&
         return written(out, err);
     }
     if (o.list != ListKind::None) {
-        (o.list == ListKind::Attributes ? writeAttributeList : writeClassList)(out, o.json);
+        (o.list == ListKind::Attributes ? writeAttributeList
+         : o.list == ListKind::Classes  ? writeClassList
+                                        : writeFunctionList)(out, o.json);
         return written(out, err);
     }
     std::string pluginFile;

@@ -139,6 +139,12 @@ const Builder kBuilders[] = {
 
 }  // namespace
 
+std::vector<const Builder*> allBuilders() {
+    std::vector<const Builder*> all;
+    for (const Builder& b : kBuilders) all.push_back(&b);
+    return all;
+}
+
 const Builder* findBuilder(const std::string& name) {
     for (const Builder& b : kBuilders)
         if (name == b.name) return &b;

@@ -31,6 +31,8 @@ struct Builder {
     BuilderFunction build;
 };
 
+// Every builder, in table order.
+std::vector<const Builder*> allBuilders();
 // The builder of this name, or null.
 const Builder* findBuilder(const std::string& name);
 Value callBuilder(const Builder& b, BuilderCall& call);

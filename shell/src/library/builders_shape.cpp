@@ -147,11 +147,17 @@ Value buildLinspace(BuilderCall& c) {
                           std::to_string(c.budget.maxElements()) + ")");
     const auto n = static_cast<std::size_t>(count);
     c.budget.reserve(n, c.pos, "linspace(...)");
-    Value v = valueOf(newNumeric(hxDOUBLE_CLASS, Dims{1, n}, false, c.pos));
-    double* out = v.array->real<double>();
-    for (std::size_t k = 0; k < n; ++k)
-        out[k] = n == 1 ? b : a + (b - a) * static_cast<double>(k) / static_cast<double>(n - 1);
-    if (n > 1) out[n - 1] = b;
+    // Single ends give a single row, computed in double and rounded once.
+    const bool single = c.args[0].array->storedClassId() == hxSINGLE_CLASS ||
+                        c.args[1].array->storedClassId() == hxSINGLE_CLASS;
+    Value v = valueOf(newNumeric(single ? hxSINGLE_CLASS : hxDOUBLE_CLASS, Dims{1, n}, false, c.pos));
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = n == 1 || k + 1 == n ? b : a + (b - a) * static_cast<double>(k) / static_cast<double>(n - 1);
+        if (single)
+            v.array->real<float>()[k] = static_cast<float>(x);
+        else
+            v.array->real<double>()[k] = x;
+    }
     return v;
 }
 

@@ -2,6 +2,8 @@
 // function shares: how many arguments it takes and how many outputs it gives.
 #include "library/functions.h"
 
+#include <iterator>
+
 namespace hxshell {
 
 namespace {
@@ -12,9 +14,12 @@ const FunctionTable* const kFamilies[] = {
     &kElementaryFunctions, &kSpecialFunctions, &kNumberFunctions, &kStatisticsFunctions, &kMovingFunctions,
     &kSetFunctions, &kArrayFunctions, &kArrayApplyFunctions,
     &kStringFunctions, &kStringNumberFunctions, &kRegexFunctions, &kValueListFunctions,
+    &kFourierFunctions, &kPolynomialFunctions, &kSignalFunctions, &kInterpolationFunctions, &kGridFunctions,
 };
 
 }  // namespace
+
+std::vector<const FunctionTable*> libraryFamilies() { return {std::begin(kFamilies), std::end(kFamilies)}; }
 
 const FunctionEntry* findFunction(const std::string& name) {
     for (const FunctionTable* family : kFamilies)

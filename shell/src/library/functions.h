@@ -52,6 +52,7 @@ struct FunctionEntry {
     std::size_t maxOut;   // outputs it can give
     const char* arity;    // how a reason words the argument count
     LibraryFunction call;
+    const char* summary = nullptr;  // what it does, for the function list
 };
 
 constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
@@ -82,6 +83,14 @@ extern const FunctionTable kStringFunctions;     // strings.cpp
 extern const FunctionTable kStringNumberFunctions;  // strings_numbers.cpp
 extern const FunctionTable kRegexFunctions;      // regex.cpp
 extern const FunctionTable kValueListFunctions;  // value_lists.cpp
+extern const FunctionTable kFourierFunctions;    // fourier.cpp
+extern const FunctionTable kPolynomialFunctions; // polynomials.cpp
+extern const FunctionTable kSignalFunctions;     // signals.cpp
+extern const FunctionTable kInterpolationFunctions;  // interpolation.cpp
+extern const FunctionTable kGridFunctions;       // grids.cpp
+
+// Every family table, in the order names are looked up.
+std::vector<const FunctionTable*> libraryFamilies();
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);

@@ -186,6 +186,10 @@ const FunctionEntry kRuntimeFunctions[] = {
 
 }  // namespace
 
+FunctionTable runtimeFunctions() {
+    return {kRuntimeFunctions, sizeof kRuntimeFunctions / sizeof kRuntimeFunctions[0]};
+}
+
 const FunctionEntry* findRuntimeFunction(const std::string& name) {
     for (const FunctionEntry& e : kRuntimeFunctions)
         if (name == e.name) return &e;

@@ -17,5 +17,7 @@ namespace hxshell {
 // The function of this name, or null; its rows run through
 // callFunction of library/functions.h, with the machine as their Runtime.
 const FunctionEntry* findRuntimeFunction(const std::string& name);
+// The whole table, for the function list.
+FunctionTable runtimeFunctions();
 
 }  // namespace hxshell
