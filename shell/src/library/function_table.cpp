@@ -8,7 +8,8 @@ namespace {
 
 const FunctionTable* const kFamilies[] = {
     &kTypeFunctions, &kMathFunctions, &kReductionFunctions, &kReshapeFunctions, &kTextFunctions, &kLimitFunctions,
-    &kApplyFunctions, &kStructFunctions,
+    &kApplyFunctions, &kStructFunctions, &kMatrixShapeFunctions, &kDecompositionFunctions, &kMatrixFunctions,
+    &kPolynomialFitFunctions,
 };
 
 }  // namespace
