@@ -218,6 +218,28 @@ Value powerOf(const Array& aa, const Array& ba, const Dense& a, const Dense& b, 
     return denseValue(throughEigenvalues(a, [&](Complex d) { return std::pow(d, p); }), cls, pos);
 }
 
+// out = a * b for real double blocks, m-by-k times k-by-n, in place.
+void multiplyReal(const double* a, const double* b, std::size_t m, std::size_t k, std::size_t n, double* out) {
+    const double work = static_cast<double>(m) * static_cast<double>(k) * static_cast<double>(n);
+    if (m == 0 || n == 0) return;
+    if (k == 0) {
+        std::fill(out, out + m * n, 0.0);
+        return;
+    }
+    if (work >= 32768.0 && m <= INT_MAX && k <= INT_MAX && n <= INT_MAX && blas().dgemm != nullptr) {
+        const int mi = static_cast<int>(m), ki = static_cast<int>(k), ni = static_cast<int>(n);
+        blas().dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, mi, ni, ki, 1.0, a, mi, b, ki, 0.0, out, mi);
+        return;
+    }
+    using Map = Eigen::Map<const RealMatrix>;
+    Eigen::Map<RealMatrix>(out, eigenIndex(m), eigenIndex(n)).noalias() =
+        Map(a, eigenIndex(m), eigenIndex(k)) * Map(b, eigenIndex(k), eigenIndex(n));
+}
+
+bool isRealDouble(const Array& a) {
+    return a.storedClassId() == hxDOUBLE_CLASS && !a.isComplex() && !a.isSparse() && a.dims().size() == 2;
+}
+
 }  // namespace
 
 Dense multiply(const Dense& a, const Dense& b) {
@@ -234,8 +256,7 @@ Dense multiply(const Dense& a, const Dense& b) {
     const int n = static_cast<int>(b.cols);
     const int k = static_cast<int>(a.cols);
     if (!complex) {
-        blas().dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, 1.0, a.re.data(), m, b.re.data(), k, 0.0,
-                    r.re.data(), m);
+        multiplyReal(a.re.data(), b.re.data(), a.rows, a.cols, b.cols, r.re.data());
         return r;
     }
     const std::vector<Complex> za = interleaved(a);
@@ -279,6 +300,15 @@ bool isMatrixOperation(Op op, const Array& a, const Array& b) {
 }
 
 Value matrixOperator(Op op, const Array& aa, const Array& ba, Pos pos, Budget& budget, Runtime& runtime) {
+    if (op == Op::Times && isRealDouble(aa) && isRealDouble(ba) && aa.dims()[1] == ba.dims()[0]) {
+        // The common case straight between the arrays' blocks, copying nothing.
+        const std::size_t m = aa.dims()[0], k = aa.dims()[1], n = ba.dims()[1];
+        reserveMatrix(m, n, pos, budget, "the result of *");
+        Value out = valueOf(newNumeric(hxDOUBLE_CLASS, Dims{m, n}, false, pos));
+        multiplyReal(const_cast<Array&>(aa).real<double>(), const_cast<Array&>(ba).real<double>(), m, k, n,
+                     out.array->real<double>());
+        return out;
+    }
     const std::string what = std::string("the operands of ") + opText(op);
     const Dense a = denseOf(aa, pos, what);
     const Dense b = denseOf(ba, pos, what);
