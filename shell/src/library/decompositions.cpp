@@ -187,8 +187,8 @@ Dense eigenvalues(const Dense& a) {
 
 std::vector<double> singularValues(const Dense& a) {
     if (a.count() == 0) return {};
-    RealMatrix s = a.isComplex() ? RealMatrix(Eigen::BDCSVD<ComplexMatrix>(complexMatrix(a)).singularValues())
-                                 : RealMatrix(Eigen::BDCSVD<RealMatrix>(realMatrix(a)).singularValues());
+    RealMatrix s = a.isComplex() ? RealMatrix(Eigen::JacobiSVD<ComplexMatrix>(complexMatrix(a)).singularValues())
+                                 : RealMatrix(Eigen::JacobiSVD<RealMatrix>(realMatrix(a)).singularValues());
     return std::vector<double>(s.data(), s.data() + s.size());
 }
 
@@ -201,7 +201,7 @@ void singularFactors(const Dense& a, Dense* u, std::vector<double>* s, Dense* v)
     }
     auto run = [&](const auto& m) {
         using M = std::decay_t<decltype(m)>;
-        const Eigen::BDCSVD<M> svd(m, Eigen::ComputeFullU | Eigen::ComputeFullV);
+        const Eigen::JacobiSVD<M> svd(m, Eigen::ComputeFullU | Eigen::ComputeFullV);
         *u = denseFrom(M(svd.matrixU()));
         *v = denseFrom(M(svd.matrixV()));
         const RealMatrix values = svd.singularValues();
