@@ -224,6 +224,22 @@ TEST(LibraryMatrix, Shapes) {
     });
 }
 
+TEST(LibraryMatrix, ShapesOfFactors) {
+    expectTrue({"[U, S, V] = svd(ones(3, 2), 0);", "isequal([size(U) size(S) size(V)], [3 2 2 2 2 2])"});
+    expectTrue({"[U, S, V] = svd(ones(2, 3), 0);", "isequal([size(U) size(S) size(V)], [2 2 2 3 3 3])"});
+    expectTrue({"[U, S, V] = svd(ones(2, 3), 'econ');", "isequal([size(U) size(S) size(V)], [2 2 2 2 3 2])"});
+    expectTrue({"[U, S, V] = svd(zeros(0, 3));", "isequal([size(U) size(S) size(V)], [0 0 0 3 3 3])"});
+    expectTrue({"[Q, R] = qr(ones(3, 2), 'econ');", "isequal([size(Q) size(R)], [3 2 2 2])"});
+    expectTrue({"[Q, R, E] = qr(ones(3, 2), 0);", "isequal(size(E), [1 2]) && isequal(sort(E), [1 2])"});
+    expectTrue({"[L, U, P] = lu(ones(2, 3));", "isequal([size(L) size(U) size(P)], [2 2 2 3 2 2])"});
+    expectTrue({"[L, U, P] = lu(ones(3, 2));", "isequal([size(L) size(U) size(P)], [3 2 2 2 3 3])"});
+    expectTrue({"[V, D] = eig(zeros(0));", "isequal([size(V) size(D)], [0 0 0 0])"});
+    expectTrue({"e = eig(zeros(0), zeros(0)); x = zeros(0)^0.5; y = 2^zeros(0);",
+                "isequal([size(e) size(x) size(y)], [0 1 0 0 0 0])"});
+    expectTrue({"[R, p] = chol([1 2; 2 1]);", "isequal(R, 1) && p == 2 && strcmp(class(p), 'double')"});
+    expectTrue({"[R, p] = chol(single([4 2; 2 3]));", "p == 0 && strcmp(class(R), 'single')"});
+}
+
 TEST(LibraryMatrix, Warnings) {
     EXPECT_EQ(warningsOf({"x = [1 2; 2 4] \\ [1; 2];"}),
               std::vector<std::string>{"hxhost:singularMatrix: Matrix is singular to working precision."});

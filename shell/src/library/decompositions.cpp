@@ -52,6 +52,12 @@ Dense identityDense(std::size_t n) {
 // Values and vectors, values as a column.
 void eigenDecomposition(const Dense& a, Dense* values, Dense* vectors) {
     const bool want = vectors != nullptr;
+    if (a.count() == 0) {
+        *values = Dense{};
+        values->cols = 1;
+        if (want) *vectors = Dense{};
+        return;
+    }
     if (isHermitian(a)) {
         auto run = [&](const auto& m) {
             using M = std::decay_t<decltype(m)>;
@@ -74,6 +80,25 @@ void eigenDecomposition(const Dense& a, Dense* values, Dense* vectors) {
     if (want) *vectors = denseFrom(ComplexMatrix(es.eigenvectors()));
 }
 
+// eig(A, B) of a real symmetric A and a positive definite B, by the
+// generalized self-adjoint solver; false, nothing given, for any other pair.
+bool generalizedSymmetric(FunctionCall& c, const Dense& a, const Dense& b, hxClassID cls) {
+    const std::size_t n = a.rows;
+    if (a.isComplex() || b.isComplex() || !isHermitian(a) || !isHermitian(b)) return false;
+    if (Eigen::LLT<RealMatrix>(realMatrix(b)).info() != Eigen::Success) return false;
+    reserveMatrix(n, c.nargout > 1 ? 2 * n + 1 : 1, c.pos, c.budget, "eig(...)");
+    const Eigen::GeneralizedSelfAdjointEigenSolver<RealMatrix> es(
+        realMatrix(a), realMatrix(b), c.nargout > 1 ? Eigen::ComputeEigenvectors : Eigen::EigenvaluesOnly);
+    const Dense values = denseFrom(RealMatrix(es.eigenvalues()));
+    if (c.nargout < 2) {
+        c.out.push_back(denseValue(values, cls, c.pos));
+        return true;
+    }
+    c.out.push_back(denseValue(denseFrom(RealMatrix(es.eigenvectors())), cls, c.pos));
+    c.out.push_back(denseValue(diagonalOf(values, n, n), cls, c.pos));
+    return true;
+}
+
 // eig(A), [V, D] = eig(A); eig(A, B) for B\A's eigenvalues, the
 // generalized problem of a symmetric A and a positive definite B by the
 // self-adjoint solver.
@@ -89,21 +114,8 @@ void callEig(FunctionCall& c) {
         if (b.rows != n || b.cols != n) refuse(c.argPos[1], "eig(A, B) needs B of the same size as A");
         requireFinite(b, c.argPos[1], what);
         cls = floatClass(*c.args[0].array, *c.args[1].array);
-        const Eigen::LLT<RealMatrix> llt(realMatrix(b));
-        if (!a.isComplex() && !b.isComplex() && isHermitian(a) && isHermitian(b) && llt.info() == Eigen::Success) {
-            reserveMatrix(n, c.nargout > 1 ? 2 * n + 1 : 1, c.pos, c.budget, what);
-            const Eigen::GeneralizedSelfAdjointEigenSolver<RealMatrix> es(
-                realMatrix(a), realMatrix(b), c.nargout > 1 ? Eigen::ComputeEigenvectors : Eigen::EigenvaluesOnly);
-            const Dense values = denseFrom(RealMatrix(es.eigenvalues()));
-            if (c.nargout < 2) {
-                c.out.push_back(denseValue(values, cls, c.pos));
-                return;
-            }
-            c.out.push_back(denseValue(denseFrom(RealMatrix(es.eigenvectors())), cls, c.pos));
-            c.out.push_back(denseValue(diagonalOf(values, n, n), cls, c.pos));
-            return;
-        }
-        a = leftDivide(b, a, c.pos, c.runtime);
+        if (n > 0 && generalizedSymmetric(c, a, b, cls)) return;
+        if (n > 0) a = leftDivide(b, a, c.pos, c.runtime);
         requireFinite(a, c.argPos[1], what);
     }
     reserveMatrix(n, c.nargout > 1 ? 2 * n : 1, c.pos, c.budget, what);
@@ -177,10 +189,6 @@ const FunctionTable kDecompositionFunctions = {kEntries, sizeof kEntries / sizeo
 
 Dense eigenvalues(const Dense& a) {
     Dense values;
-    if (a.count() == 0) {
-        values.cols = 1;
-        return values;
-    }
     eigenDecomposition(a, &values, nullptr);
     return values;
 }

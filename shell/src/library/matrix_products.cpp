@@ -135,6 +135,7 @@ Dense solveLeastSquares(const M& a, const M& b, Pos pos, Runtime& runtime, bool 
 template <class F>
 Dense throughEigenvalues(const Dense& a, F&& f) {
     const std::size_t n = a.rows;
+    if (n == 0) return a;
     if (!a.allFinite()) {
         Dense d;
         d.rows = d.cols = n;
