@@ -245,10 +245,10 @@ TEST(Language, OperatorsWithScalarsAndSizes) {
     } refused[] = {
         {"[1 2] + [1 2 3]", "column 7: the sizes 1-by-2 and 1-by-3 do not agree for +"},
         {"[1 2; 3 4] .* [1 2 3]", "column 12: the sizes 2-by-2 and 1-by-3 do not agree for .*"},
-        {"[1 2] * [3 4]", "column 7: * needs one side to be a scalar here, not 1-by-2 and 1-by-2 (hxhost does no "
-                          "matrix algebra); use .* for elementwise products"},
-        {"[1 2] ^ 2", "column 7: ^ needs both sides to be a scalar here, not 1-by-2 and 1-by-1 (hxhost does no matrix "
-                      "algebra); use .^ for elementwise powers"},
+        {"[1 2] * [3 4]", "column 7: * needs as many columns on the left as rows on the right, not 1-by-2 and 1-by-2 "
+                          "(inner matrix dimensions must agree); use .* for elementwise products"},
+        {"[1 2] ^ 2", "column 7: ^ needs a square matrix and a scalar, not 1-by-2 and 1-by-1; use .^ for elementwise "
+                      "powers"},
         {"int8(1) + uint8(1)", "column 9: integers of two classes (int8 and uint8) cannot be combined; convert one first"},
         {"{1} + 1", "column 5: + takes numeric, logical or char values, not cell"},
         {"~NaN", "column 1: NaN's cannot be converted to logicals"},

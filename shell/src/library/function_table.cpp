@@ -15,6 +15,7 @@ const FunctionTable* const kFamilies[] = {
     &kSetFunctions, &kArrayFunctions, &kArrayApplyFunctions,
     &kStringFunctions, &kStringNumberFunctions, &kRegexFunctions, &kValueListFunctions,
     &kFourierFunctions, &kPolynomialFunctions, &kSignalFunctions, &kInterpolationFunctions, &kGridFunctions,
+    &kMatrixShapeFunctions, &kDecompositionFunctions, &kMatrixFunctions, &kPolynomialFitFunctions,
 };
 
 }  // namespace

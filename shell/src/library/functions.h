@@ -24,6 +24,8 @@ public:
     // or a char row naming a function. Errors it raises go through unchanged.
     virtual std::vector<Value> callFunction(const Array& function, std::vector<Value> args, std::size_t nargout,
                                             Pos pos) = 0;
+    // A warning, through the same states as warning(...) of the program.
+    virtual void warn(const std::string& identifier, const std::string& message, Pos pos) = 0;
 };
 
 struct FunctionCall {
@@ -91,6 +93,10 @@ extern const FunctionTable kGridFunctions;       // grids.cpp
 
 // Every family table, in the order names are looked up.
 std::vector<const FunctionTable*> libraryFamilies();
+extern const FunctionTable kMatrixShapeFunctions;     // matrix_shape.cpp
+extern const FunctionTable kDecompositionFunctions;   // decompositions.cpp
+extern const FunctionTable kMatrixFunctions;          // matrix_functions.cpp
+extern const FunctionTable kPolynomialFitFunctions;   // linear_algebra.cpp
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "library/dense.h"
 #include "run/input_parser.h"
 #include "run/machine.h"
 #include "values/assign.h"
@@ -120,6 +121,8 @@ Value Evaluator::eval(std::uint32_t node) {
             Value fast;
             if (heldA.exactReal.empty() && heldB.exactReal.empty() && scalarOperator(n.op, a, b, n.pos, budget_, &fast))
                 return fast;
+            if (isMatrixOperation(n.op, a, b) && isPlainArray(a) && isPlainArray(b))
+                return matrixOperator(n.op, a, b, n.pos, budget_, m_);
             Value va = heldA.array ? std::move(heldA) : copyOf(a, n.pos, budget_);
             Value vb = heldB.array ? std::move(heldB) : copyOf(b, n.pos, budget_);
             return binaryOperator(n.op, std::move(va), std::move(vb), n.pos, budget_);

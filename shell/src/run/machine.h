@@ -149,7 +149,7 @@ public:
     std::string lastError;
     standin::Message lastWarning;
     // A warning of the user's program, through the host's warning states.
-    void warn(const std::string& identifier, const std::string& message, Pos pos);
+    void warn(const std::string& identifier, const std::string& message, Pos pos) override;
     // The tree of an anonymous function's text, parsed once.
     const Tree& lambdaTree(const std::string& text, Pos pos);
 

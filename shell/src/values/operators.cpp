@@ -210,7 +210,7 @@ Value binaryOperator(Op op, Value va, Value vb, Pos pos, Budget& budget) {
                                                  : "; use ./ or .\\ for elementwise quotients";
             refuse(pos, std::string(text) + " needs " + (op == Op::Power ? "both sides" : "one side") +
                             " to be a scalar here, not " + dimsText(a.dims()) + " and " + dimsText(b.dims()) +
-                            " (hxhost does no matrix algebra)" + hint);
+                            " (hxhost does matrix algebra on full numeric matrices alone)" + hint);
         }
     }
     const Dims dims = expandedDims(a, b, pos, op);
