@@ -157,7 +157,7 @@ void callElementwise(Fn f, FunctionCall& c) {
     Value out;
     if (isIntegerClass(cls) && !a.isComplex()) out = valueOf(newNumeric(cls, a.dims(), false, c.pos));
     Computed r;
-    withElementType(in, [&](auto tag) { r = mapElements<decltype(tag)>(f, a, out.array.get()); });
+    withElementType(in, [&](auto tag) { r = mapElements<decltype(tag)>(f, a, out.array.write()); });
     if (!out.array) {
         out = valueOf(cls == hxLOGICAL_CLASS ? newLogical(a.dims(), c.pos)
                                              : newNumeric(cls, a.dims(), r.complex, c.pos));

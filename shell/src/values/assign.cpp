@@ -303,7 +303,7 @@ void assignBrace(ArrayPtr& target, const std::vector<Value>& subs, const std::ve
     const Landing l = land(target.get(), subs, subPos, *holder.array, pos, budget);
     if (l.total != 1)
         refuse(pos, "x{i} = v puts in one entry, and these subscripts pick " + std::to_string(l.total));
-    assignLanded(target, l, r, holder, holder.array.get(), pos, budget);
+    assignLanded(target, l, r, holder, holder.array.write(), pos, budget);
 }
 
 void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos,
@@ -323,7 +323,7 @@ void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const 
                         std::to_string(l.total));
     // A grown array's new element is the one picked, so an empty one goes there.
     if (l.grows || !target)
-        assignLanded(target, l, resultOf(target.get(), *element.array, pos), element, element.array.get(), pos, budget);
+        assignLanded(target, l, resultOf(target.get(), *element.array, pos), element, element.array.write(), pos, budget);
     std::size_t f = target->fieldIndex(field);
     if (f == target->fieldCount()) addField(target, field, pos, budget);
     std::size_t at = 0;

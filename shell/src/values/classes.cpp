@@ -150,7 +150,7 @@ void storeBlocks(Array& a, const std::vector<double>& re, const std::vector<doub
 }
 
 void copyElement(const Value& from, std::size_t src, Array& out, std::size_t dst) {
-    Array& in = *from.array;
+    const Array& in = *from.array;
     const hxClassID to = out.storedClassId();
     for (int part = 0; part < 2; ++part) {
         const bool imag = part == 1;
