@@ -168,9 +168,11 @@ TEST(Running, AnInterruptStopsWhatRunsAndKeepsTheWorkspace) {
 TEST(Running, AllVariablesTogetherAreBounded) {
     hxshell::Limits limits;
     limits.maxElements = 10;
-    // Three variables of 10 leave room for 10 more, not for a copy of one
-    // and a new array; changing one in place takes no room.
-    const Outcome r = runFile({"a = zeros(1, 10); b = a; c = a;", "d = [a 1]", "for k = 1:3, a(k) = 1; end, disp(a(3))"},
+    // Three names of one array hold it once; a write through a shared name
+    // counts its copy (10 more than the 30 held and the 2 of b(1) = 5), and
+    // changing an unshared one in place takes no room.
+    const Outcome r = runFile({"a = zeros(1, 10); b = a; c = a; d = -a; e = -d;", "b(1) = 5",
+                               "clear b c", "for k = 1:3, a(k) = 1; end, disp(a(3))"},
                               limits);
     ASSERT_EQ(r.events.size(), 2u);
     EXPECT_EQ(r.events[0].text,

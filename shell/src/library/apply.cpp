@@ -2,6 +2,7 @@
 // arrayfun, each through the running program (Runtime::callFunction), so
 // that a handle, an anonymous function or a function's name all work, and
 // whatever they raise goes through unchanged.
+#include <utility>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,7 @@ namespace hxshell {
 namespace {
 
 const Array& functionOf(FunctionCall& c) {
-    const Array& f = *c.args[0].array;
+    const Array& f = *std::as_const(c.args[0].array);
     const bool name = f.storedClassId() == hxCHAR_CLASS && f.dims().size() == 2 && f.dims()[0] == 1 &&
                       f.numberOfElements() != 0;
     if (!isHandle(f) && !name)
@@ -50,12 +51,12 @@ bool namesOption(const Array& a, const char* option) {
 std::size_t readOptions(FunctionCall& c, bool& uniform) {
     std::size_t end = c.args.size();
     while (end >= 4) {
-        const Array& name = *c.args[end - 2].array;
+        const Array& name = *std::as_const(c.args[end - 2].array);
         if (namesOption(name, "ErrorHandler"))
             refuse(c.argPos[end - 2], c.name + "(..., 'ErrorHandler', H) is not supported in hxhost; catch errors "
                                                "with try and catch instead");
         if (!namesOption(name, "UniformOutput")) break;
-        const Array& value = *c.args[end - 1].array;
+        const Array& value = *std::as_const(c.args[end - 1].array);
         if (!isPlainArray(value) || value.storedClassId() == hxCHAR_CLASS || value.numberOfElements() != 1 ||
             value.isComplex())
             refuse(c.argPos[end - 1], c.name + "(..., 'UniformOutput', TF) needs TF to be true or false");
@@ -70,7 +71,7 @@ std::size_t readOptions(FunctionCall& c, bool& uniform) {
 // The arrays that the function is applied over, element by element: all of one size.
 void checkArrays(FunctionCall& c, std::size_t end, bool cells) {
     for (std::size_t k = 1; k < end; ++k) {
-        const Array& a = *c.args[k].array;
+        const Array& a = *std::as_const(c.args[k].array);
         if (cells && a.storedClassId() != hxCELL_CLASS) {
             if (a.storedClassId() == hxCHAR_CLASS)
                 refuse(c.argPos[k], "'" + excerpt(std::string(const_cast<Array&>(a).real<char>(), a.numberOfElements())) +
@@ -78,7 +79,7 @@ void checkArrays(FunctionCall& c, std::size_t end, bool cells) {
             refuse(c.argPos[k], "cellfun(...) takes cell arrays after the function, not " + excerpt(a.className()));
         }
         const Dims d = isHandle(a) ? Dims{1, 1} : a.dims();
-        const Dims first = isHandle(*c.args[1].array) ? Dims{1, 1} : c.args[1].array->dims();
+        const Dims first = isHandle(*c.args[1].array) ? Dims{1, 1} : std::as_const(c.args[1].array)->dims();
         if (d != first)
             refuse(c.argPos[k], c.name + "(...) needs its arrays to be of one size, not " + dimsText(first) + " and " +
                                     dimsText(d));
@@ -88,7 +89,7 @@ void checkArrays(FunctionCall& c, std::size_t end, bool cells) {
 // Element i of an array as the function receives it: a cell's entry for
 // cellfun, else the element alone (a 1-by-1 of its class).
 Value elementFor(FunctionCall& c, std::size_t k, std::size_t i, bool cells) {
-    const Array& a = *c.args[k].array;
+    const Array& a = *std::as_const(c.args[k].array);
     if (cells) {
         const Array* e = a.cellEntry(i);
         if (e != nullptr) return copyOf(*e, c.pos, c.budget);
@@ -141,7 +142,7 @@ void callOverElements(FunctionCall& c) {
     bool uniform = true;
     const std::size_t end = readOptions(c, uniform);
     checkArrays(c, end, cells);
-    const Array& shape = *c.args[1].array;
+    const Array& shape = *std::as_const(c.args[1].array);
     const Dims dims = isHandle(shape) ? Dims{1, 1} : shape.dims();
     const std::size_t n = checkedCount(dims, c.pos);
     const std::size_t outputs = c.nargout == 0 ? 1 : c.nargout;

@@ -4,6 +4,7 @@
 // allocated.
 #include "library/builders.h"
 
+#include <utility>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -171,9 +172,9 @@ std::size_t dimensionOf(const Value& v, Pos pos) {
 Dims dimensionsOf(BuilderCall& c, std::size_t first) {
     Dims dims;
     const std::size_t given = c.args.size() - first;
-    if (given == 1 && c.args[first].array->numberOfElements() > 1) {
+    if (given == 1 && std::as_const(c.args[first].array)->numberOfElements() > 1) {
         // zeros([2 3]): the sizes as one vector.
-        const Array& a = *c.args[first].array;
+        const Array& a = *std::as_const(c.args[first].array);
         if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS || a.dims().size() != 2 || a.dims()[0] != 1)
             refuse(c.argPos[first], "the sizes must be a row of numbers");
         const std::vector<double> v = toDoubles(a, false);
@@ -191,7 +192,7 @@ Dims dimensionsOf(BuilderCall& c, std::size_t first) {
 
 hxClassID trailingClass(BuilderCall& c, hxClassID fallback, bool integers) {
     for (std::size_t k = 0; k < c.args.size(); ++k) {
-        const Array& a = *c.args[k].array;
+        const Array& a = *std::as_const(c.args[k].array);
         if (a.storedClassId() == hxCHAR_CLASS && a.dims() == Dims{1, 4} && textOf(c.args[k], c.argPos[k], "") == "like")
             refuse(c.argPos[k], c.name + "(..., 'like', X) is not supported; name the class instead");
     }

@@ -1,5 +1,6 @@
 // The builders that shape arrays: reshape, repmat, cat, linspace, magic and
 // eye.
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -33,7 +34,7 @@ ArrayPtr sameKind(const Array& a, const Dims& dims, Pos pos) {
 void moveElement(const Array& a, std::size_t from, Array& out, std::size_t to) {
     Array& in = const_cast<Array&>(a);
     if (a.storedClassId() == hxCELL_CLASS) {
-        if (const Array* e = a.cellEntry(from)) out.setCell(to, e->clone());
+        if (const Array* e = a.cellEntry(from)) out.setCell(to, e->share());
         return;
     }
     const std::size_t size = a.elementSize();
@@ -52,7 +53,7 @@ Value buildReshape(BuilderCall& c) {
     std::size_t unknown = 0, known = 1, open = c.args.size();
     if (c.args.size() == 2) {
         BuilderCall sizes{c.name, c.pos, c.args, c.argPos, c.budget, c.random};
-        if (c.args[1].array->numberOfElements() < 2)
+        if (std::as_const(c.args[1].array)->numberOfElements() < 2)
             refuse(c.argPos[1], "reshape(...) needs two or more dimensions, as a vector or one by one");
         dims = dimensionsOf(sizes, 1);
     } else {
@@ -89,7 +90,7 @@ Value buildReshape(BuilderCall& c) {
 }
 
 Value buildRepmat(BuilderCall& c) {
-    const Array& a = *c.args[0].array;
+    const Array& a = *std::as_const(c.args[0].array);
     requireShapeable(a, c.pos, "repmat");
     Dims copies = dimensionsOf(c, 1);
     const Dims& d = a.dims();

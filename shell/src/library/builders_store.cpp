@@ -1,5 +1,6 @@
 // The builders of the kinds of array operators never make: complex,
 // sparse, char rows, cells, structs and objects.
+#include <utility>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -93,8 +94,8 @@ Value buildSparse(BuilderCall& c) {
 
 Value buildChar(BuilderCall& c) {
     // char(65) converts; char('a', 'bcd') stacks texts as rows.
-    if (c.args.size() == 1 && c.args[0].array->storedClassId() != hxCHAR_CLASS &&
-        c.args[0].array->storedClassId() != hxCELL_CLASS)
+    if (c.args.size() == 1 && std::as_const(c.args[0].array)->storedClassId() != hxCHAR_CLASS &&
+        std::as_const(c.args[0].array)->storedClassId() != hxCELL_CLASS)
         return convert(c.args[0], hxCHAR_CLASS, c.budget, c.pos, "char");
     std::vector<std::string> rows;
     for (std::size_t k = 0; k < c.args.size(); ++k) {
@@ -142,7 +143,7 @@ Value buildStruct(BuilderCall& c) {
         checkFieldName(names.back(), c.argPos[k]);
         if (std::find(names.begin(), names.end() - 1, names.back()) != names.end() - 1)
             refuse(c.argPos[k], "struct(...) names the field '" + names.back() + "' twice");
-        const Array& v = *c.args[k + 1].array;
+        const Array& v = *std::as_const(c.args[k + 1].array);
         if (v.storedClassId() != hxCELL_CLASS || v.numberOfElements() == 1) continue;
         if (sized != nullptr && v.dims() != sized->dims())
             refuse(c.argPos[k + 1], "struct(...) needs its cell values of one size, not " + dimsText(sized->dims()) +
@@ -159,7 +160,7 @@ Value buildStruct(BuilderCall& c) {
             // One value shared by every element: copies for all but the last.
             for (std::size_t i = 0; i + 1 < count; ++i) {
                 c.budget.spend(heldCount(v), c.pos);
-                s->setField(i, f, v.clone());
+                s->setField(i, f, v.share());
             }
             if (count != 0) s->setField(count - 1, f, std::move(c.args[2 * f + 1].array));
             continue;
@@ -169,17 +170,17 @@ Value buildStruct(BuilderCall& c) {
             const Array* e = v.cellEntry(spread ? 0 : i);
             if (e == nullptr) continue;
             if (spread) c.budget.spend(heldCount(*e), c.pos);
-            s->setField(i, f, spread ? e->clone() : v.takeCell(i));
+            s->setField(i, f, spread ? e->share() : v.takeCell(i));
         }
     }
     return valueOf(std::move(s));
 }
 
 Value buildObject(BuilderCall& c) {
-    const Array& n = *c.args[0].array;
+    const Array& n = *std::as_const(c.args[0].array);
     if (n.storedClassId() != hxCHAR_CLASS || n.dims().size() != 2 || n.dims()[0] != 1 || n.dims()[1] == 0)
         refuse(c.argPos[0], "object(...) needs a class name as its first argument, such as 'myclass'");
-    const std::string className(c.args[0].array->real<char>(), n.numberOfElements());
+    const std::string className(std::as_const(c.args[0].array)->real<char>(), n.numberOfElements());
     return valueOf(Array::object(className, std::move(c.args[1].array)));
 }
 

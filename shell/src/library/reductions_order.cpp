@@ -3,6 +3,7 @@
 // order by magnitude, then by angle, as the host orders them; NaN is
 // ignored by min and max unless all are NaN, and sorts last ascending.
 // Cells of texts sort by their character codes.
+#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -79,7 +80,7 @@ void fnMinMax(FunctionCall& call) {
         refuse(call.argPos.back(), call.name + "(..., '" + option + "') is not supported; NaN is ignored unless all are NaN");
     if (call.args.size() == 2) return elementwise(call, isMax);
     const Array& a = plainArgument(call, 0);
-    if (call.args.size() == 3 && call.args[1].array->numberOfElements() != 0)
+    if (call.args.size() == 3 && std::as_const(call.args[1].array)->numberOfElements() != 0)
         refuse(call.argPos[1], call.name + "(A, B, DIM) is not supported; the second argument must be [] with a dimension");
     const Dims d = a.dims();
     const bool whole = call.args.size() < 3 && d == Dims{0, 0};  // max([]) is []
@@ -135,7 +136,7 @@ void sortNumbers(FunctionCall& call) {
     bool descend = false;
     std::size_t dim = defaultDim(d);
     if (call.args.size() >= 2) {
-        if (call.args[1].array->storedClassId() == hxCHAR_CLASS) {
+        if (std::as_const(call.args[1].array)->storedClassId() == hxCHAR_CLASS) {
             if (call.args.size() == 3) refuse(call.argPos[2], "sort(...) takes the dimension before the direction");
             descend = descendArgument(call, 1);
         } else {
@@ -160,7 +161,7 @@ void sortNumbers(FunctionCall& call) {
 
 // A row or column cell of texts, as sort and unique take one; the texts.
 std::vector<std::string> textsOf(FunctionCall& call) {
-    const Array& c = *call.args[0].array;
+    const Array& c = *std::as_const(call.args[0].array);
     const Dims d = c.dims();
     if (d.size() != 2 || (d[0] != 1 && d[1] != 1 && c.numberOfElements() != 0))
         refuse(call.argPos[0], call.name + "(...) takes a row or column of texts, not a " + dimsText(d) + " cell");
@@ -192,19 +193,19 @@ Value cellOf(const Array& c, const std::vector<std::size_t>& from, const Dims& d
     call.budget.reserve(from.size(), call.pos, call.name + "(...)");
     call.budget.spend(held, call.pos);
     Value out = valueOf(newCell(dims, call.pos));
-    for (std::size_t k = 0; k < from.size(); ++k) out.array->setCell(k, c.cellEntry(from[k])->clone());
+    for (std::size_t k = 0; k < from.size(); ++k) out.array->setCell(k, c.cellEntry(from[k])->share());
     return out;
 }
 
 }  // namespace
 
 void fnSort(FunctionCall& call) {
-    if (call.args[0].array->storedClassId() == hxCELL_CLASS) {
+    if (std::as_const(call.args[0].array)->storedClassId() == hxCELL_CLASS) {
         const std::vector<std::string> texts = textsOf(call);
-        if (call.args.size() == 3 || (call.args.size() == 2 && call.args[1].array->storedClassId() != hxCHAR_CLASS))
+        if (call.args.size() == 3 || (call.args.size() == 2 && std::as_const(call.args[1].array)->storedClassId() != hxCHAR_CLASS))
             refuse(call.pos, "sort(...) of texts takes a direction alone");
         const std::vector<std::size_t> order = textOrder(texts, call.args.size() == 2 && descendArgument(call, 1));
-        const Dims d = call.args[0].array->dims();
+        const Dims d = std::as_const(call.args[0].array)->dims();
         call.out.push_back(cellOf(*call.args[0].array, order, d, call));
         std::vector<double> where(order.size());
         for (std::size_t k = 0; k < order.size(); ++k) where[k] = static_cast<double>(order[k] + 1);
@@ -225,7 +226,7 @@ void fnUnique(FunctionCall& call) {
             refuse(call.argPos[1], "unique(...)'s option must be 'sorted' or 'stable'");
         stable = mode == "stable";
     }
-    const Array& in = *call.args[0].array;
+    const Array& in = *std::as_const(call.args[0].array);
     const bool cell = in.storedClassId() == hxCELL_CLASS;
     std::vector<std::string> texts;
     std::vector<std::size_t> order;
@@ -284,7 +285,7 @@ void fnFind(FunctionCall& call) {
     std::size_t limit = n;
     bool last = false;
     if (call.args.size() >= 2) {
-        const Array& k = *call.args[1].array;
+        const Array& k = *std::as_const(call.args[1].array);
         const double x = isPlainArray(k) && k.numberOfElements() == 1 && !k.isComplex()
                              ? static_cast<double>(elementAt(k, 0, false))
                              : 0;

@@ -1,6 +1,7 @@
 // The functions of one family, reshaping: flip, permute, squeeze, horzcat,
 // vertcat, num2cell, cell2mat. Elements move as they are, in their own
 // class; concatenation goes through the class rules of [ ].
+#include <utility>
 #include <cmath>
 
 #include "library/builders.h"
@@ -17,7 +18,7 @@ std::size_t sizeAt(const Dims& d, std::size_t k) { return k < d.size() ? d[k] : 
 
 const Array& movable(FunctionCall& c) {
     requireShapeable(*c.args[0].array, c.argPos[0], c.name);
-    return *c.args[0].array;
+    return *std::as_const(c.args[0].array);
 }
 
 // Element from of a into element to of out, cell entries counted as they are copied.
@@ -68,7 +69,7 @@ void callFlip(FunctionCall& c) {
 
 // ORDER as 0-based dimensions: a rearrangement of 1 to N with N at least ndims(A).
 std::vector<std::size_t> permutationOf(FunctionCall& c, std::size_t ndims) {
-    const Array& p = *c.args[1].array;
+    const Array& p = *std::as_const(c.args[1].array);
     const std::string rule = "permute(A, ORDER) needs ORDER to hold each of 1 to N once, N at least ndims(A) (" +
                              std::to_string(ndims) + ")";
     if (!isPlainArray(p) || p.storedClassId() == hxCHAR_CLASS || p.isComplex() || p.dims().size() != 2 ||
@@ -147,7 +148,7 @@ void callNum2cell(FunctionCall& c) {
 // The entries of a 2-D cell, each row side by side, then the rows stacked;
 // every entry of one class, as the host asks.
 void callCell2mat(FunctionCall& c) {
-    const Array& a = *c.args[0].array;
+    const Array& a = *std::as_const(c.args[0].array);
     if (a.storedClassId() != hxCELL_CLASS) refuse(c.argPos[0], "cell2mat(...) takes a cell array, not " + excerpt(a.className()));
     if (a.dims().size() != 2) refuse(c.argPos[0], "cell2mat(...) takes a 2-D cell array, not " + dimsText(a.dims()));
     const std::size_t rows = a.dims()[0];

@@ -1,5 +1,6 @@
 // Comparing and changing texts: strcmp, strcmpi, strcat, upper, lower,
 // strtrim, and isequal, which compares values of any class.
+#include <utility>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -29,8 +30,8 @@ bool sameText(const Array* a, const Array* b, bool ignoreCase) {
 // text or a 1-by-1 cell standing for every entry.
 void fnStrcmp(FunctionCall& call) {
     const bool ignoreCase = call.name == "strcmpi";
-    const Array& a = *call.args[0].array;
-    const Array& b = *call.args[1].array;
+    const Array& a = *std::as_const(call.args[0].array);
+    const Array& b = *std::as_const(call.args[1].array);
     if (!isCell(a) && !isCell(b)) {
         call.out.push_back(truthValue(sameText(&a, &b, ignoreCase), call));
         return;
@@ -115,7 +116,7 @@ void fnStrcat(FunctionCall& call) {
     for (std::size_t i = 0; i < n; ++i) {
         std::string s;
         for (std::size_t k = 0; k < call.args.size(); ++k) {
-            const Array& a = *call.args[k].array;
+            const Array& a = *std::as_const(call.args[k].array);
             const Array* e = !isCell(a) ? &a : a.cellEntry(a.numberOfElements() == 1 ? 0 : i);
             s += rowText(e, call.argPos[k], what);
         }
@@ -131,7 +132,7 @@ void fnCase(FunctionCall& call) {
         for (char& c : s) c = static_cast<char>(up ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
         return charsArray(s, a.dims(), call);
     };
-    const Array& a = *call.args[0].array;
+    const Array& a = *std::as_const(call.args[0].array);
     if (isChars(a)) call.out.push_back(valueOf(change(a)));
     else if (isCell(a)) call.out.push_back(eachEntry(a, call, change));
     else refuse(call.argPos[0], call.name + "(...) takes a text or a cell of texts, not " + excerpt(a.className()));
@@ -154,7 +155,7 @@ void fnStrtrim(FunctionCall& call) {
         const std::string kept = s.substr(first * rows, (last - first) * rows);
         return charsArray(kept, Dims{rows, last - first}, call);
     };
-    const Array& a = *call.args[0].array;
+    const Array& a = *std::as_const(call.args[0].array);
     if (isChars(a) && a.dims().size() == 2) call.out.push_back(valueOf(trim(a)));
     else if (isCell(a)) call.out.push_back(eachEntry(a, call, trim));
     else refuse(call.argPos[0], "strtrim(...) takes a text or a cell of texts, not " + excerpt(a.className()));

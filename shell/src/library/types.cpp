@@ -1,6 +1,7 @@
 // The functions of one family, sizes and types: size, numel, class and the
 // is* predicates. They read only an array's header, so any value is taken:
 // cells, structs, object-like arrays and function handles as well.
+#include <utility>
 #include <cmath>
 
 #include "library/builders.h"
@@ -101,7 +102,7 @@ bool isScalarDims(const Dims& d) { return countOf(d) == 1; }
 bool isMatrixDims(const Dims& d) { return d.size() == 2; }
 
 void callClass(FunctionCall& c) {
-    const std::string name = c.args[0].array->className();
+    const std::string name = std::as_const(c.args[0].array)->className();
     c.budget.reserve(name.size(), c.pos, "class(...)");
     c.out.push_back(valueOf(standin::text(name)));
 }

@@ -58,7 +58,7 @@ Flow expression(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev)
     const Node& n = tree.node(s.expr);
     if (n.kind == NodeKind::Name) {
         // A variable alone shows under its own name.
-        if (ArrayPtr* var = m.variable(tree.text(n))) {
+        if (const ArrayPtr* var = m.variable(tree.text(n))) {
             if (s.shown) show(m, tree.text(n), **var);
             return Flow::Next;
         }

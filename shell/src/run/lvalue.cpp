@@ -77,20 +77,19 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
         m_.setVariable(name, std::move(rhs.array), pos);
         return name;
     }
-    if (ArrayPtr* slot = m_.variable(name)) {
-        const hxClassID c = (*slot)->classId();
-        if (c != hxCELL_CLASS && c != hxSTRUCT_CLASS) {
-            const std::size_t before = (*slot)->numberOfElements();
+    if (ArrayPtr* slot = m_.variableSlot(name)) {
+        // Storage the variable shares is copied by the write, once: that
+        // copy is counted as it is made. Unshared storage changes in place.
+        const Array* was = slot->get();
+        const std::size_t before = Machine::elementsOf(was);
+        if (slot->isShared()) budget_.spend(was->numberOfElements(), pos);
+        try {
             assignInto(*slot, chain, 0, std::move(rhs), deletes);
-            m_.changedVariable(before, (*slot)->numberOfElements(), pos);
-            return name;
+        } catch (...) {
+            m_.changedVariable(was, before, slot->get(), pos);
+            throw;
         }
-        // A container is counted again only where it changed: c{i} = v in a
-        // loop must not walk all of c.
-        Region region;
-        assignInto(*slot, chain, 0, std::move(rhs), deletes, &region);
-        const std::size_t after = region.whole ? Machine::elementsOf(slot->get()) : regionCount(**slot, region);
-        m_.changedVariable(region.count, after, pos);
+        m_.changedVariable(was, before, slot->get(), pos);
         return name;
     }
     ArrayPtr fresh;
@@ -99,36 +98,8 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
     return name;
 }
 
-std::size_t Evaluator::regionCount(const Array& v, Region& r) {
-    std::size_t n = v.numberOfElements();
-    if (r.kind == NodeKind::Field || r.kind == NodeKind::DynField) {
-        if (!isStruct(v) || v.numberOfElements() != 1) {
-            r.whole = true;
-        } else if (hasField(v, r.field)) {
-            Budget scratch(budget_.maxElements());
-            n += heldCount(*fieldOf(v, r.field, Pos{}, scratch).array);
-        }
-        return n;
-    }
-    // x(end+1) = v: a position past the end, without the cost of failing to pick it.
-    if (r.subs.size() == 1 && r.subs[0].array && r.subs[0].array->storedClassId() == hxDOUBLE_CLASS &&
-        r.subs[0].array->numberOfElements() == 1 && !r.subs[0].array->isComplex() &&
-        r.subs[0].array->real<double>()[0] > static_cast<double>(n))
-        return n;
-    try {
-        Budget scratch(budget_.maxElements());
-        const Value picked = indexArray(v, r.subs, r.subPos, Pos{}, scratch);
-        return n + heldCount(*picked.array) - picked.array->numberOfElements();
-    } catch (const Refusal&) {
-    }
-    // One position past the end holds nothing yet; anything else is counted whole.
-    for (const Value& sub : r.subs)
-        if (!sub.array || sub.array->numberOfElements() != 1 || sub.array->classId() == hxLOGICAL_CLASS) r.whole = true;
-    return n;
-}
-
 void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs,
-                           bool deletes, Region* region) {
+                           bool deletes) {
     const Node& op = tree_.node(chain[k]);
     const bool last = k + 1 == chain.size();
     std::vector<Value> subs;
@@ -136,15 +107,6 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
     if (op.kind == NodeKind::Index || op.kind == NodeKind::CellIndex) {
         subs = subscripts(op, part ? *part : nothing());
         subPos = subscriptPositions(op);
-    }
-    if (region != nullptr) {
-        region->kind = op.kind;
-        if (op.kind == NodeKind::Field || op.kind == NodeKind::DynField) region->field = fieldName(op);
-        for (const Value& sub : subs) region->subs.push_back(sub.array ? valueOf(sub.array->clone()) : Value{});
-        region->subPos = subPos;
-        region->whole = deletes;
-        if (!region->whole) region->count = regionCount(*part, *region);
-        if (region->whole) region->count = Machine::elementsOf(part.get());
     }
     switch (op.kind) {
         case NodeKind::Field:
@@ -214,7 +176,7 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                 try {
                     Value picked = indexArray(*part, subs, subPos, op.pos, budget_);
                     if (picked.array->numberOfElements() == 1 && picked.array->cellEntry(0) != nullptr)
-                        child = picked.array->cellEntry(0)->clone();
+                        child = picked.array->cellEntry(0)->share();
                 } catch (const Refusal&) {
                     child = nullptr;
                 }

@@ -69,10 +69,25 @@ void Machine::report(const Event& e) {
     if (sink_ != nullptr && !(*sink_)(e)) throw Halt{Halt::Why::Stop, ""};
 }
 
-ArrayPtr* Machine::variable(const std::string& name) {
+const ArrayPtr* Machine::variable(const std::string& name) { return variableSlot(name); }
+
+ArrayPtr* Machine::variableSlot(const std::string& name) {
     Variables& vars = frame().variables;
     const auto it = vars.find(name);
     return it == vars.end() ? nullptr : &it->second;
+}
+
+void Machine::hold(const Array* a) {
+    if (a != nullptr && ++holders_[a] == 1) live_ += a->heldElements();
+}
+
+// held: what a held when it was counted, read before a could go.
+void Machine::drop(const Array* a, std::size_t held) {
+    if (a == nullptr) return;
+    const auto it = holders_.find(a);
+    if (it == holders_.end() || --it->second != 0) return;
+    holders_.erase(it);
+    live_ -= held;
 }
 
 std::size_t Machine::elementsOf(const Array* a) { return a == nullptr ? 0 : heldCount(*a); }
@@ -89,32 +104,45 @@ void overLimit(std::size_t total, std::size_t limit, Pos pos) {
 void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
     const std::size_t limit = liveLimit_;
     ArrayPtr& slot = frame().variables[name];
-    const std::size_t before = elementsOf(slot.get());
-    const std::size_t after = elementsOf(value.get());
+    if (slot.get() == value.get()) return;
+    // Storage another variable holds is counted already; the old storage
+    // stops counting with its last variable.
+    const auto counted = [this](const Array* a) { return a != nullptr && holders_.count(a) != 0; };
+    const std::size_t before = slot && holders_[slot.get()] == 1 ? elementsOf(slot.get()) : 0;
+    const std::size_t after = counted(value.get()) ? 0 : elementsOf(value.get());
     if (after > before && live_ - before + after > limit) {
         if (!slot) frame().variables.erase(name);
         overLimit(live_ - before + after, limit, pos);
     }
-    live_ = live_ - before + after;
+    hold(value.get());
+    drop(slot.get(), elementsOf(slot.get()));
     slot = std::move(value);
 }
 
-void Machine::changedVariable(std::size_t before, std::size_t after, Pos pos) {
-    live_ = live_ - before + after;
-    if (after > before && live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
+void Machine::changedVariable(const Array* was, std::size_t before, const Array* now, Pos pos) {
+    if (now == was) {
+        // Changed in place: no other variable holds it.
+        const std::size_t after = elementsOf(now);
+        live_ = live_ - before + after;
+        if (after > before && live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
+        return;
+    }
+    drop(was, before);
+    hold(now);
+    if (live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
 }
 
 void Machine::clearVariables(const std::vector<std::string>& names) {
     Variables& vars = frame().variables;
     if (names.empty()) {
-        for (const auto& v : vars) live_ -= elementsOf(v.second.get());
+        for (const auto& v : vars) drop(v.second.get(), elementsOf(v.second.get()));
         vars.clear();
         return;
     }
     for (const std::string& name : names) {
         const auto it = vars.find(name);
         if (it == vars.end()) continue;
-        live_ -= elementsOf(it->second.get());
+        drop(it->second.get(), elementsOf(it->second.get()));
         vars.erase(it);
     }
 }

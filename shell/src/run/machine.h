@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "language/syntax.h"
@@ -66,14 +67,19 @@ public:
 
     Frame& frame() { return *frames_.back(); }
     std::size_t depth() const { return frames_.size(); }
-    ArrayPtr* variable(const std::string& name);
+    // A variable to read: its storage, shared by whatever reads it.
+    const ArrayPtr* variable(const std::string& name);
+    // A variable to assign into part of; changedVariable must follow.
+    ArrayPtr* variableSlot(const std::string& name);
     void setVariable(const std::string& name, ArrayPtr value, Pos pos);
-    // A variable changed in place, from holding before elements to after.
-    void changedVariable(std::size_t before, std::size_t after, Pos pos);
+    // A variable assigned into, whose storage was was (holding before
+    // elements) and is now now: the same one changed in place, or a copy.
+    void changedVariable(const Array* was, std::size_t before, const Array* now, Pos pos);
     void clearVariables(const std::vector<std::string>& names);
     // Elements held by a value, entries and fields included.
     static std::size_t elementsOf(const Array* a);
-    // What a new statement may still build: every frame's variables count.
+    // What a new statement may still build: every frame's variables count,
+    // storage that several variables share once.
     std::size_t liveElements() const { return live_; }
     const Limits& limits() const { return limits_; }
     Random& random() { return random_; }
@@ -146,6 +152,11 @@ private:
     const EventSink* sink_ = nullptr;
     std::size_t topLine_ = 0;
     std::vector<std::unique_ptr<Frame>> frames_;
+    // Storage is counted in live_ while a variable of any frame holds it;
+    // holders_ counts those variables.
+    void hold(const Array* a);
+    void drop(const Array* a, std::size_t held);
+    std::unordered_map<const Array*, std::size_t> holders_;
     std::size_t live_ = 0;
     std::size_t liveLimit_;  // what all variables may hold together
     std::string folder_;

@@ -2,6 +2,7 @@
 // engine of sprintf; a message given alone is taken as written.
 #include "run/runtime_functions.h"
 
+#include <utility>
 #include <cctype>
 
 #include "library/format.h"
@@ -48,7 +49,7 @@ void idAndMessage(FunctionCall& c, std::size_t first, std::string* id, std::stri
 }
 
 void callError(FunctionCall& c) {
-    const Array& first = *c.args[0].array;
+    const Array& first = *std::as_const(c.args[0].array);
     if (first.storedClassId() != hxCHAR_CLASS) {
         RunError e = errorFromObject(first, c.argPos[0], c.budget);
         if (e.message.empty()) return;
@@ -123,7 +124,7 @@ void callMfilename(FunctionCall& c) {
     c.out.push_back(textValue(file == nullptr ? "" : file->name, c.pos, c.budget));
 }
 
-void callDisp(FunctionCall& c) { machineOf(c).print(displayValue("", *c.args[0].array)); }
+void callDisp(FunctionCall& c) { machineOf(c).print(displayValue("", *std::as_const(c.args[0].array))); }
 
 // 1 a variable, 2 a function of the user's (a file), 5 a builtin, 0 none;
 // a second argument 'var', 'file' or 'builtin' asks for that kind alone.
@@ -146,7 +147,7 @@ void callExist(FunctionCall& c) {
 
 void callFunc2str(FunctionCall& c) {
     if (!isHandle(*c.args[0].array))
-        refuse(c.argPos[0], "func2str(...) takes a function handle, not a " + c.args[0].array->className());
+        refuse(c.argPos[0], "func2str(...) takes a function handle, not a " + std::as_const(c.args[0].array)->className());
     c.out.push_back(textValue(handleText(*c.args[0].array), c.pos, c.budget));
 }
 

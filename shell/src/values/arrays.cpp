@@ -59,11 +59,7 @@ hxClassID joinedClass(const std::vector<const Array*>& parts, Pos pos) {
 
 }  // namespace
 
-Value copyOf(const Array& a, Pos pos, Budget& budget) {
-    budget.reserve(a.numberOfElements(), pos, "the copy");
-    budget.spend(heldCount(a) - a.numberOfElements(), pos);
-    return valueOf(a.clone());
-}
+Value copyOf(const Array& a, Pos, Budget&) { return valueOf(a.share()); }
 
 Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& budget,
                   const std::vector<Pos>* partPos) {
@@ -131,17 +127,16 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
         const Array& a = *p.array;
         const std::size_t n = a.numberOfElements();
         const Dims dims = a.dims();
-        budget.spend(heldCount(a) - n, pos);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = placeOf(i, dims, rawDims, along, offset);
             if (cls == hxCELL_CLASS) {
-                if (const Array* e = a.cellEntry(i)) out.array->setCell(at, e->clone());
+                if (const Array* e = a.cellEntry(i)) out.array->setCell(at, e->share());
                 continue;
             }
             if (cls == hxSTRUCT_CLASS) {
                 for (std::size_t f = 0; f < out.array->fieldCount(); ++f)
                     if (const Array* e = a.fieldEntry(i, a.fieldIndex(out.array->fieldName(f))))
-                        out.array->setField(at, f, e->clone());
+                        out.array->setField(at, f, e->share());
                 continue;
             }
             copyElement(p, i, *out.array, at);
@@ -278,16 +273,10 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
         std::size_t from = 0;
         for (std::size_t j = 0; j < k; ++j) from += (subs[j].array ? picks[j][at[j]] : at[j]) * strides[j];
         if (cls == hxCELL_CLASS) {
-            if (const Array* e = target.cellEntry(from)) {
-                budget.spend(heldCount(*e), pos);
-                out.array->setCell(i, e->clone());
-            }
+            if (const Array* e = target.cellEntry(from)) out.array->setCell(i, e->share());
         } else if (cls == hxSTRUCT_CLASS) {
             for (std::size_t f = 0; f < target.fieldCount(); ++f)
-                if (const Array* e = target.fieldEntry(from, f)) {
-                    budget.spend(heldCount(*e), pos);
-                    out.array->setField(i, f, e->clone());
-                }
+                if (const Array* e = target.fieldEntry(from, f)) out.array->setField(i, f, e->share());
         } else {
             std::memcpy(static_cast<char*>(out.array->realData()) + i * size,
                         static_cast<const char*>(src.realData()) + from * size, size);

@@ -192,7 +192,7 @@ void countCopies(const Array& rhs, const Landing& l, Kind kind, Pos pos, Budget&
     budget.spend(each * l.total, pos);
 }
 
-ArrayPtr copied(const Array* e) { return e != nullptr ? e->clone() : nullptr; }
+ArrayPtr copied(const Array* e) { return e != nullptr ? e->share() : nullptr; }
 
 // Element src of rhs into element dst of out, converted to out's class;
 // entries are taken from owned, when given (it is rhs's own array), else copied.

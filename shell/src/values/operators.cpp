@@ -265,11 +265,10 @@ Value transposeOf(Value v, bool conjugate, Pos pos, Budget& budget) {
     const std::size_t cols = d[1];
     budget.reserve(a.numberOfElements(), pos, "the transpose");
     if (a.storedClassId() == hxCELL_CLASS) {
-        budget.spend(heldCount(a) - a.numberOfElements(), pos);
         ArrayPtr out = newCell(Dims{cols, rows}, pos);
         for (std::size_t r = 0; r < rows; ++r)
             for (std::size_t c = 0; c < cols; ++c)
-                if (const Array* e = a.cellEntry(r + c * rows)) out->setCell(c + r * cols, e->clone());
+                if (const Array* e = a.cellEntry(r + c * rows)) out->setCell(c + r * cols, e->share());
         return valueOf(std::move(out));
     }
     Value out;
