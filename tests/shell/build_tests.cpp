@@ -277,10 +277,8 @@ TEST(Builders, LimitsCountEveryArrayOfTheStatement) {
     EXPECT_EQ(buildArgument("int8(int8(int8(int8(zeros(2, 5)))))", small).reason,
               "column 13: the arrays of this statement would hold more than 40 elements in all (4 times "
               "--max-elements)");
-    // A copied cell counts what it holds.
-    EXPECT_EQ(buildArgument("reshape(reshape(reshape({zeros(2, 5)}, 1, 1), 1, 1), 1, 1)", small).reason,
-              "column 64: the arrays of this statement would hold more than 40 elements in all (4 times "
-              "--max-elements)");
+    // A cell's entries are shared, not copied: reshaping it counts its slots.
+    EXPECT_EQ(buildArgument("reshape(reshape(reshape({zeros(2, 5)}, 1, 1), 1, 1), 1, 1)", small).reason, "");
     // A variable handed on is shared, not copied, and every variable counts
     // beside the statement's arrays.
     hxshell::Limits limits;

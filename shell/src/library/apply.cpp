@@ -79,7 +79,7 @@ void checkArrays(FunctionCall& c, std::size_t end, bool cells) {
             refuse(c.argPos[k], "cellfun(...) takes cell arrays after the function, not " + excerpt(a.className()));
         }
         const Dims d = isHandle(a) ? Dims{1, 1} : a.dims();
-        const Dims first = isHandle(*c.args[1].array) ? Dims{1, 1} : std::as_const(c.args[1].array)->dims();
+        const Dims first = isHandle(*std::as_const(c.args[1].array)) ? Dims{1, 1} : std::as_const(c.args[1].array)->dims();
         if (d != first)
             refuse(c.argPos[k], c.name + "(...) needs its arrays to be of one size, not " + dimsText(first) + " and " +
                                     dimsText(d));

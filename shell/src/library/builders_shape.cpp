@@ -58,7 +58,7 @@ Value buildReshape(BuilderCall& c) {
         dims = dimensionsOf(sizes, 1);
     } else {
         for (std::size_t k = 1; k < c.args.size(); ++k) {
-            if (isEmpty00(*c.args[k].array)) {
+            if (isEmpty00(*std::as_const(c.args[k].array))) {
                 if (++unknown > 1) refuse(c.argPos[k], "reshape(...) takes at most one [] size");
                 open = dims.size();
                 dims.push_back(1);
@@ -80,7 +80,6 @@ Value buildReshape(BuilderCall& c) {
         refuse(c.pos, "reshape(...) needs dimensions whose product is " + std::to_string(n) +
                           ", the element count of its array, not " + std::to_string(count));
     c.budget.reserve(count, c.pos, "reshape(...)");
-    if (a.storedClassId() == hxCELL_CLASS) c.budget.spend(heldCount(a) - count, c.pos);
     Value v;
     v.array = sameKind(a, dims, c.pos);
     for (std::size_t i = 0; i < count; ++i) moveElement(a, i, *v.array, i);
@@ -114,8 +113,6 @@ Value buildRepmat(BuilderCall& c) {
             rest /= r[k];
             stride *= extent;
         }
-        if (a.storedClassId() == hxCELL_CLASS && a.cellEntry(from) != nullptr)
-            c.budget.spend(heldCount(*a.cellEntry(from)), c.pos);
         moveElement(a, from, *v.array, i);
     }
     return v;

@@ -99,7 +99,7 @@ Value buildChar(BuilderCall& c) {
         return convert(c.args[0], hxCHAR_CLASS, c.budget, c.pos, "char");
     std::vector<std::string> rows;
     for (std::size_t k = 0; k < c.args.size(); ++k) {
-        Array& a = *c.args[k].array;
+        const Array& a = *std::as_const(c.args[k].array);
         if (a.storedClassId() != hxCHAR_CLASS) refuse(c.argPos[k], "char(...) takes texts, not " + a.className());
         if (a.dims().size() != 2) refuse(c.argPos[k], "char(...) takes two-dimensional texts");
         if (a.numberOfElements() == 0) {
@@ -135,7 +135,7 @@ Value buildStruct(BuilderCall& c) {
     Dims dims{1, 1};
     const Array* sized = nullptr;  // the first cell value of more than one entry
     for (std::size_t k = 0; k < c.args.size(); k += 2) {
-        Array& n = *c.args[k].array;
+        const Array& n = *std::as_const(c.args[k].array);
         if (n.storedClassId() != hxCHAR_CLASS || n.dims().size() != 2 || n.dims()[0] != 1)
             refuse(c.argPos[k], "struct(...) needs a field name here, not a " + dimsText(n.dims()) + " " +
                                     excerpt(n.className()));
@@ -155,23 +155,15 @@ Value buildStruct(BuilderCall& c) {
     c.budget.reserve(count, c.pos, "struct(...)");
     ArrayPtr s = newStruct(dims, names, c.pos);
     for (std::size_t f = 0; f < names.size(); ++f) {
-        Array& v = *c.args[2 * f + 1].array;
+        const Array& v = *std::as_const(c.args[2 * f + 1].array);
         if (v.storedClassId() != hxCELL_CLASS) {
-            // One value shared by every element: copies for all but the last.
-            for (std::size_t i = 0; i + 1 < count; ++i) {
-                c.budget.spend(heldCount(v), c.pos);
-                s->setField(i, f, v.share());
-            }
-            if (count != 0) s->setField(count - 1, f, std::move(c.args[2 * f + 1].array));
+            // One value shared by every element.
+            for (std::size_t i = 0; i < count; ++i) s->setField(i, f, v.share());
             continue;
         }
         const bool spread = v.numberOfElements() == 1;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Array* e = v.cellEntry(spread ? 0 : i);
-            if (e == nullptr) continue;
-            if (spread) c.budget.spend(heldCount(*e), c.pos);
-            s->setField(i, f, spread ? e->share() : v.takeCell(i));
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (const Array* e = v.cellEntry(spread ? 0 : i)) s->setField(i, f, e->share());
     }
     return valueOf(std::move(s));
 }

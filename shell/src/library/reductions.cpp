@@ -95,7 +95,7 @@ Reduction reductionOf(FunctionCall& call, const Array& a, bool running) {
     const Dims d = a.dims();
     const std::size_t n = a.numberOfElements();
     if (call.args.size() >= 2 && std::as_const(call.args[1].array)->storedClassId() == hxCHAR_CLASS) {
-        if (running || optionText(*call.args[1].array) != "all")
+        if (running || optionText(*std::as_const(call.args[1].array)) != "all")
             refuse(call.argPos[1], call.name + "(...) takes a dimension here" + (running ? "" : ", or 'all'"));
         return {Along{1, n, 1, 1}, running ? d : Dims{1, 1}};
     }

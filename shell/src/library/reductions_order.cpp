@@ -123,7 +123,7 @@ void orderRun(const Array& a, const Along& along, std::size_t run, bool descend,
 }
 
 bool descendArgument(FunctionCall& call, std::size_t k) {
-    const std::string mode = optionText(*call.args[k].array);
+    const std::string mode = optionText(*std::as_const(call.args[k].array));
     if (mode != "ascend" && mode != "descend")
         refuse(call.argPos[k], call.name + "(...)'s direction must be 'ascend' or 'descend'");
     return mode == "descend";
@@ -188,10 +188,7 @@ std::vector<std::size_t> textOrder(const std::vector<std::string>& texts, bool d
 
 // A cell of c's entries at the positions from, in that order.
 Value cellOf(const Array& c, const std::vector<std::size_t>& from, const Dims& dims, FunctionCall& call) {
-    std::size_t held = 0;
-    for (std::size_t i : from) held += heldCount(*c.cellEntry(i));
     call.budget.reserve(from.size(), call.pos, call.name + "(...)");
-    call.budget.spend(held, call.pos);
     Value out = valueOf(newCell(dims, call.pos));
     for (std::size_t k = 0; k < from.size(); ++k) out.array->setCell(k, c.cellEntry(from[k])->share());
     return out;
@@ -206,7 +203,7 @@ void fnSort(FunctionCall& call) {
             refuse(call.pos, "sort(...) of texts takes a direction alone");
         const std::vector<std::size_t> order = textOrder(texts, call.args.size() == 2 && descendArgument(call, 1));
         const Dims d = std::as_const(call.args[0].array)->dims();
-        call.out.push_back(cellOf(*call.args[0].array, order, d, call));
+        call.out.push_back(cellOf(*std::as_const(call.args[0].array), order, d, call));
         std::vector<double> where(order.size());
         for (std::size_t k = 0; k < order.size(); ++k) where[k] = static_cast<double>(order[k] + 1);
         if (call.nargout >= 2) call.out.push_back(indexValues(where, d, call));
@@ -221,7 +218,7 @@ void fnSort(FunctionCall& call) {
 void fnUnique(FunctionCall& call) {
     bool stable = false;
     if (call.args.size() == 2) {
-        const std::string mode = optionText(*call.args[1].array);
+        const std::string mode = optionText(*std::as_const(call.args[1].array));
         if (mode != "sorted" && mode != "stable")
             refuse(call.argPos[1], "unique(...)'s option must be 'sorted' or 'stable'");
         stable = mode == "stable";
@@ -294,7 +291,7 @@ void fnFind(FunctionCall& call) {
         limit = x >= static_cast<double>(n) ? n : static_cast<std::size_t>(x);
     }
     if (call.args.size() == 3) {
-        const std::string dir = optionText(*call.args[2].array);
+        const std::string dir = optionText(*std::as_const(call.args[2].array));
         if (dir != "first" && dir != "last") refuse(call.argPos[2], "find(...)'s direction must be 'first' or 'last'");
         last = dir == "last";
     }

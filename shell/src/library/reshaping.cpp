@@ -17,14 +17,12 @@ namespace {
 std::size_t sizeAt(const Dims& d, std::size_t k) { return k < d.size() ? d[k] : 1; }
 
 const Array& movable(FunctionCall& c) {
-    requireShapeable(*c.args[0].array, c.argPos[0], c.name);
+    requireShapeable(*std::as_const(c.args[0].array), c.argPos[0], c.name);
     return *std::as_const(c.args[0].array);
 }
 
-// Element from of a into element to of out, cell entries counted as they are copied.
-void moveCounted(const Array& a, std::size_t from, Array& out, std::size_t to, FunctionCall& c) {
-    if (a.storedClassId() == hxCELL_CLASS && a.cellEntry(from) != nullptr)
-        c.budget.spend(heldCount(*a.cellEntry(from)), c.pos);
+// Element from of a into element to of out; cell entries are shared.
+void moveCounted(const Array& a, std::size_t from, Array& out, std::size_t to, FunctionCall&) {
     moveElement(a, from, out, to);
 }
 

@@ -52,7 +52,7 @@ std::size_t positiveDimension(const Value& v, Pos pos, const std::string& what) 
 }
 
 void callSize(FunctionCall& c) {
-    const Dims d = dimsOf(*c.args[0].array);
+    const Dims d = dimsOf(*std::as_const(c.args[0].array));
     if (c.args.size() == 2) {
         if (c.nargout > 1) refuse(c.pos, "size(A, DIM) gives one output, not " + std::to_string(c.nargout));
         const std::size_t k = positiveDimension(c.args[1], c.argPos[1], "size(A, DIM)'s DIM");
@@ -75,23 +75,23 @@ void callSize(FunctionCall& c) {
 }
 
 void callNumel(FunctionCall& c) {
-    c.out.push_back(number(static_cast<double>(countOf(dimsOf(*c.args[0].array))), c));
+    c.out.push_back(number(static_cast<double>(countOf(dimsOf(*std::as_const(c.args[0].array)))), c));
 }
 
 // The longest size, or 0 when the array is empty.
 void callLength(FunctionCall& c) {
-    const Dims d = dimsOf(*c.args[0].array);
+    const Dims d = dimsOf(*std::as_const(c.args[0].array));
     std::size_t longest = 0;
     for (std::size_t x : d) longest = std::max(longest, x);
     c.out.push_back(number(countOf(d) == 0 ? 0 : static_cast<double>(longest), c));
 }
 
-void callNdims(FunctionCall& c) { c.out.push_back(number(static_cast<double>(dimsOf(*c.args[0].array).size()), c)); }
+void callNdims(FunctionCall& c) { c.out.push_back(number(static_cast<double>(dimsOf(*std::as_const(c.args[0].array)).size()), c)); }
 
 // The shape predicates, each of an array's sizes alone.
 template <bool (*Holds)(const Dims&)>
 void callShape(FunctionCall& c) {
-    c.out.push_back(truth(Holds(dimsOf(*c.args[0].array)), c));
+    c.out.push_back(truth(Holds(dimsOf(*std::as_const(c.args[0].array))), c));
 }
 
 bool isEmptyDims(const Dims& d) { return countOf(d) == 0; }
@@ -109,13 +109,13 @@ void callClass(FunctionCall& c) {
 
 void callIsa(FunctionCall& c) {
     const std::string name = textOf(c.args[1], c.argPos[1], "isa(X, CLASS)'s CLASS");
-    c.out.push_back(truth(isCategory(*c.args[0].array, name), c));
+    c.out.push_back(truth(isCategory(*std::as_const(c.args[0].array), name), c));
 }
 
 // The class predicates, each of the stored class alone.
 template <bool (*Holds)(const Array&)>
 void callClassTest(FunctionCall& c) {
-    c.out.push_back(truth(Holds(*c.args[0].array), c));
+    c.out.push_back(truth(Holds(*std::as_const(c.args[0].array)), c));
 }
 
 bool isNumericArray(const Array& a) { return isNumericClass(a.storedClassId()); }

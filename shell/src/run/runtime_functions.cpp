@@ -82,7 +82,7 @@ void callWarning(FunctionCall& c) {
 }
 
 void callAssert(FunctionCall& c) {
-    if (conditionHolds(*c.args[0].array, c.argPos[0])) return;
+    if (conditionHolds(*std::as_const(c.args[0].array), c.argPos[0])) return;
     RunError e{"hxhost:assertionFailed", "Assertion failed.", machineOf(c).stack(), false};
     if (c.args.size() > 1) {
         e.identifier.clear();
@@ -92,7 +92,7 @@ void callAssert(FunctionCall& c) {
 }
 
 void callRethrow(FunctionCall& c) {
-    RunError e = errorFromObject(*c.args[0].array, c.argPos[0], c.budget);
+    RunError e = errorFromObject(*std::as_const(c.args[0].array), c.argPos[0], c.budget);
     // throw starts the stack afresh here; rethrow keeps where it was raised.
     if (c.name == "throw" || e.stack.empty()) e.stack = machineOf(c).stack();
     throw e;
@@ -146,9 +146,9 @@ void callExist(FunctionCall& c) {
 }
 
 void callFunc2str(FunctionCall& c) {
-    if (!isHandle(*c.args[0].array))
+    if (!isHandle(*std::as_const(c.args[0].array)))
         refuse(c.argPos[0], "func2str(...) takes a function handle, not a " + std::as_const(c.args[0].array)->className());
-    c.out.push_back(textValue(handleText(*c.args[0].array), c.pos, c.budget));
+    c.out.push_back(textValue(handleText(*std::as_const(c.args[0].array)), c.pos, c.budget));
 }
 
 void callStr2func(FunctionCall& c) {
