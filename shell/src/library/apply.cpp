@@ -110,7 +110,7 @@ std::string elementText(std::size_t i, std::size_t j, std::size_t outputs) {
 // as the host asks; the array is made at the first, complex once any is.
 void placeUniform(FunctionCall& c, ArrayPtr& out, const Value& r, std::size_t i, std::size_t j, std::size_t outputs,
                   const Dims& dims, std::size_t n) {
-    const Array& a = *r.array;
+    const Array& a = *std::as_const(r.array);
     const std::string where = elementText(i, j, outputs);
     const std::string hint = "; give 'UniformOutput', false for a cell of them";
     if (!isPlainArray(a) || a.numberOfElements() != 1)

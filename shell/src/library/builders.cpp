@@ -153,7 +153,7 @@ Value callBuilder(const Builder& b, BuilderCall& c) {
 }
 
 std::size_t dimensionOf(const Value& v, Pos pos) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS || a.numberOfElements() != 1 || a.isComplex())
         refuse(pos, "a dimension must be a real number");
     if (!v.exactReal.empty() && v.exactReal[0].exact) {
@@ -197,7 +197,7 @@ hxClassID trailingClass(BuilderCall& c, hxClassID fallback, bool integers) {
             refuse(c.argPos[k], c.name + "(..., 'like', X) is not supported; name the class instead");
     }
     if (c.args.empty()) return fallback;
-    const Array& last = *c.args.back().array;
+    const Array& last = *std::as_const(c.args.back().array);
     if (last.storedClassId() != hxCHAR_CLASS) return fallback;
     const std::string name = textOf(c.args.back(), c.argPos.back(), "a class name");
     const hxClassID cls = classNamed(name);
@@ -209,7 +209,7 @@ hxClassID trailingClass(BuilderCall& c, hxClassID fallback, bool integers) {
 }
 
 std::string textOf(const Value& v, Pos pos, const std::string& what) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (a.storedClassId() != hxCHAR_CLASS || a.dims().size() != 2 || (a.dims()[0] != 1 && a.numberOfElements() != 0))
         refuse(pos, what + " must be a text such as 'double'");
     if (a.numberOfElements() == 0) return "";
@@ -217,7 +217,7 @@ std::string textOf(const Value& v, Pos pos, const std::string& what) {
 }
 
 double scalarOf(const Value& v, Pos pos, const std::string& what) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (!isPlainArray(a) || a.numberOfElements() != 1 || a.isComplex()) refuse(pos, what + " must be a real number");
     return toDoubles(a, false)[0];
 }

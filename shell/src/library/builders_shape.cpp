@@ -47,7 +47,7 @@ void moveElement(const Array& a, std::size_t from, Array& out, std::size_t to) {
 
 Value buildReshape(BuilderCall& c) {
     Value& src = c.args[0];
-    const Array& a = *src.array;
+    const Array& a = *std::as_const(src.array);
     requireShapeable(a, c.pos, "reshape");
     Dims dims;
     std::size_t unknown = 0, known = 1, open = c.args.size();

@@ -14,8 +14,8 @@ namespace hxshell {
 Value buildComplex(BuilderCall& c) {
     Value& re = c.args[0];
     Value& im = c.args[1];
-    const Array& r = *re.array;
-    const Array& i = *im.array;
+    const Array& r = *std::as_const(re.array);
+    const Array& i = *std::as_const(im.array);
     for (const Array* part : {&r, &i}) {
         if (!isNumericClass(part->storedClassId()))
             refuse(c.pos, "complex(...) takes numeric RE and IM, not " + part->className());
@@ -46,7 +46,7 @@ Value buildComplex(BuilderCall& c) {
 
 Value buildSparse(BuilderCall& c) {
     Value& src = c.args[0];
-    const Array& a = *src.array;
+    const Array& a = *std::as_const(src.array);
     if (a.isSparse()) return std::move(src);  // already stored sparse
     const hxClassID cls = a.storedClassId();
     if (cls != hxDOUBLE_CLASS && cls != hxLOGICAL_CLASS)

@@ -75,7 +75,7 @@ void elementwise(FunctionCall& call, bool isMax) {
 
 void fnMinMax(FunctionCall& call) {
     const bool isMax = call.name == "max";
-    const std::string option = optionText(*call.args.back().array);
+    const std::string option = optionText(*std::as_const(call.args.back().array));
     if (call.args.size() > 1 && (option == "omitnan" || option == "includenan"))
         refuse(call.argPos.back(), call.name + "(..., '" + option + "') is not supported; NaN is ignored unless all are NaN");
     if (call.args.size() == 2) return elementwise(call, isMax);

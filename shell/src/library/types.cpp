@@ -42,7 +42,7 @@ bool isCategory(const Array& a, const std::string& category) {
 
 // A whole positive scalar, as size(A, DIM) takes its dimension.
 std::size_t positiveDimension(const Value& v, Pos pos, const std::string& what) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     double x = 0;
     if (isPlainArray(a) && a.storedClassId() != hxCHAR_CLASS && a.numberOfElements() == 1 && !a.isComplex())
         x = toDoubles(a, false)[0];

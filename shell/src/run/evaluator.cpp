@@ -155,7 +155,7 @@ const Array& Evaluator::peek(std::uint32_t node, Value& held) {
     if (n.kind == NodeKind::Name)
         if (const ArrayPtr* var = m_.variable(tree_.text(n))) return **var;
     held = eval(node);
-    return *held.array;
+    return *std::as_const(held.array);
 }
 
 std::vector<Pos> Evaluator::subscriptPositions(const Node& n) const {

@@ -197,7 +197,7 @@ ArrayPtr copied(const Array* e) { return e != nullptr ? e->share() : nullptr; }
 // Element src of rhs into element dst of out, converted to out's class;
 // entries are taken from owned, when given (it is rhs's own array), else copied.
 void writeElement(const Value& rhs, Array* owned, std::size_t src, Array& out, std::size_t dst, Kind kind) {
-    const Array& in = *rhs.array;
+    const Array& in = *std::as_const(rhs.array);
     if (kind == Kind::Plain) return copyElement(rhs, src, out, dst);
     if (kind == Kind::Cell) return out.setCell(dst, owned != nullptr ? owned->takeCell(src) : copied(in.cellEntry(src)));
     for (std::size_t f = 0; f < out.fieldCount(); ++f) {

@@ -1,5 +1,6 @@
 // Ranges a:b and a:s:b, with the host's rule for the last element: an end
 // that a step reaches within rounding is the end itself, exactly.
+#include <utility>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -14,7 +15,7 @@ RangePlan planRange(const std::vector<Value>& parts, Pos pos) {
     bool empty = false;
     bool allChar = true;
     for (const Value& p : parts) {
-        const Array& a = *p.array;
+        const Array& a = *std::as_const(p.array);
         if (!isPlainArray(a)) refuse(pos, "ranges need numbers on both sides, not " + a.className());
         if (a.isComplex()) refuse(pos, "ranges need real numbers, not complex ones");
         empty = empty || a.numberOfElements() == 0;
