@@ -53,7 +53,8 @@ TEST(Sharing, AWriteThroughOneNameNeverShowsThroughAnother) {
         {"growth after sharing", "x = 1; y = x; for k = 2:4, x(end+1) = k; end, fprintf('%g ', x, y)", "1 2 3 4 1 "},
         {"deletion after sharing", "x = [1 2 3]; y = x; x(2) = []; fprintf('%g ', x, y)", "1 3 1 2 3 "},
         {"a cell's entries", "x = [1 2]; c = {x, x}; c{1}(2) = 7; fprintf('%g ', x, c{1}, c{2})", "1 2 1 7 1 2 "},
-        {"a cell copied", "c = {[1 2], 'a'}; d = c; d{1}(1) = 5; d{2} = 'b'; fprintf('%g ', c{1}, d{1}); fprintf('%s', c{2}, d{2})",
+        {"a cell copied",
+         "c = {[1 2], 'a'}; d = c; d{1}(1) = 5; d{2} = 'b'; fprintf('%g ', c{1}, d{1}); fprintf('%s', c{2}, d{2})",
          "1 2 5 2 ab"},
         {"a cell grown after sharing", "c = {1}; d = c; c{end+1} = 2; fprintf('%d %d', numel(c), numel(d))", "2 1"},
         {"an entry deleted after sharing", "c = {1, 2, 3}; d = c; c(2) = []; fprintf('%d %d', numel(c), numel(d))",
@@ -79,11 +80,22 @@ TEST(Sharing, AWriteThroughOneNameNeverShowsThroughAnother) {
          "1 2 3 4 "},
         {"a loop over columns", "m = [1 2; 3 4]; for col = m, col(1) = 0; end, fprintf('%g ', m)", "1 3 2 4 "},
         {"an entry read out", "c = {[1 2]}; v = c{1}; v(1) = 0; fprintf('%g ', c{1}, v)", "1 2 0 2 "},
+        // A part written in place is still there for the subscripts that read it.
+        {"a field grown by its own count", "s.a = [1 2]; s.a(numel(s.a) + 1) = 3; fprintf('%g ', s.a)", "1 2 3 "},
+        {"an entry grown by its own count", "c = {[1 2]}; c{1}(numel(c{1}) + 1) = 3; fprintf('%g ', c{1})",
+         "1 2 3 "},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
         EXPECT_EQ(runFile(withFunctions({tc.line})), tc.printed);
     }
+}
+
+TEST(Sharing, AFailedWriteIntoAPartLeavesItWhole) {
+    EXPECT_EQ(runFile({"c = {[1 2], 3}; s.a = [4 5];", "c{1}(1) = {5};", "s.a(1) = {5};", "fprintf('%g ', c{:}, s.a)"}),
+              "!a double array cannot take a cell in x(i) = v"
+              "!a double array cannot take a cell in x(i) = v"
+              "1 2 3 4 5 ");
 }
 
 TEST(Sharing, ReadingPassingAndStoringCopyNothing) {
@@ -96,7 +108,9 @@ TEST(Sharing, ReadingPassingAndStoringCopyNothing) {
     };
     for (const char* line : {"n = numel(x);", "y = x; z = y;", "d = {x, x}; e = [c, c];", "t.a = x; t.b = s;",
                              "r = ident(x); [a, b] = twice(x);", "argvet(x, {'double'}, {}, 'f', 'x', 1)",
-                             "y = c{1}; z = s.a; w = g();", "for k = 1:3, y = x; end", "y = zeros(1, 5); y(5) = 1; y(end+1) = 2;"}) {
+                             "y = c{1}; z = s.a; w = g();", "for k = 1:3, y = x; end", "y = zeros(1, 5); y(5) = 1; y(end+1) = 2;",
+                             "t.a = zeros(1, 5); for k = 1:6, t.a(k) = k; end",
+                             "d = {zeros(1, 5)}; for k = 1:6, d{1}(k) = k; end"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(copies(line), 0u);
     }

@@ -66,11 +66,15 @@ private:
     std::vector<Value> subscripts(const Node& n, const Array& target);
     std::vector<Pos> subscriptPositions(const Node& n) const;
     void assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs, bool deletes);
+    // assignInto for a part below the variable, its copy counted when shared.
+    void assignIntoPart(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs,
+                        bool deletes, Pos pos);
 
     const Tree& tree_;
     Machine& m_;
     Budget& budget_;
     std::vector<EndContext> ends_;
+    bool lendParts_ = false;  // the assignment running may take parts out of their containers
 };
 
 }  // namespace hxshell

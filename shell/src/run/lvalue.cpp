@@ -33,27 +33,42 @@ bool positionIn(const Value& sub, std::size_t limit, std::size_t* out) {
     return true;
 }
 
+// The one element x(i) or x(i, j) picks, when the subscripts are whole
+// numbers within x.
+bool onePosition(const Array& x, const std::vector<Value>& subs, std::size_t* at) {
+    const Dims d = x.dims();
+    if (subs.size() == 1) return positionIn(subs[0], x.numberOfElements(), at);
+    if (subs.size() != 2 || d.size() != 2) return false;
+    std::size_t i = 0, j = 0;
+    if (!positionIn(subs[0], d[0], &i) || !positionIn(subs[1], d[1], &j)) return false;
+    *at = i + j * d[0];
+    return true;
+}
+
 // x(i) = v and x(i, j) = v of a real double scalar into a real double
 // matrix, inside it: stored at once, as the general rule would store it.
-bool storeInPlace(Array& x, const std::vector<Value>& subs, const Value& rhs) {
+bool storeInPlace(ArrayPtr& target, const std::vector<Value>& subs, const Value& rhs) {
+    const Array& x = *std::as_const(target);
     const Array* v = rhs.array.get();
+    std::size_t at = 0;
     if (v == nullptr || x.storedClassId() != hxDOUBLE_CLASS || x.isComplex() || x.isSparse() ||
         v->storedClassId() != hxDOUBLE_CLASS || v->numberOfElements() != 1 || v->isComplex() || v->isSparse() ||
-        !rhs.exactReal.empty())
+        !rhs.exactReal.empty() || !onePosition(x, subs, &at))
         return false;
-    const Dims d = x.dims();
-    std::size_t at = 0;
-    if (subs.size() == 1) {
-        if (!positionIn(subs[0], x.numberOfElements(), &at)) return false;
-    } else if (subs.size() == 2 && d.size() == 2) {
-        std::size_t i = 0, j = 0;
-        if (!positionIn(subs[0], d[0], &i) || !positionIn(subs[1], d[1], &j)) return false;
-        at = i + j * d[0];
-    } else {
-        return false;
-    }
-    x.real<double>()[at] = const_cast<Array&>(*v).real<double>()[0];
+    target->real<double>()[at] = v->real<double>()[0];
     return true;
+}
+
+// True when the expression at node reads the variable name.
+bool readsName(const Tree& tree, std::uint32_t node, const std::string& name) {
+    const Node& n = tree.node(node);
+    if (n.kind == NodeKind::Name) return tree.text(n) == name;
+    if (n.kind == NodeKind::Number || n.kind == NodeKind::Text || n.kind == NodeKind::Handle) return false;
+    for (std::size_t k = 0; k < n.count; ++k) {
+        if (n.kind == NodeKind::Field && k == 1) break;  // the field's name is no variable
+        if (readsName(tree, tree.kid(n, k), name)) return true;
+    }
+    return false;
 }
 
 bool hasField(const Array& s, const std::string& name) {
@@ -80,6 +95,15 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
     if (ArrayPtr* slot = m_.variableSlot(name)) {
         // Storage the variable shares is copied by the write, once: that
         // copy is counted as it is made. Unshared storage changes in place.
+        // A part may be lent out of its container while it is written, unless
+        // a subscript below it reads the variable and would find it missing.
+        lendParts_ = true;
+        for (std::uint32_t node : chain) {
+            const Node& op = tree_.node(node);
+            if (op.kind == NodeKind::Field) continue;
+            for (std::size_t k = 1; k < op.count; ++k)
+                if (readsName(tree_, tree_.kid(op, k), name)) lendParts_ = false;
+        }
         const Array* was = slot->get();
         const std::size_t before = Machine::elementsOf(was);
         if (slot->isShared()) budget_.spend(was->numberOfElements(), pos);
@@ -92,10 +116,18 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
         m_.changedVariable(was, before, slot->get(), pos);
         return name;
     }
+    lendParts_ = false;
     ArrayPtr fresh;
     assignInto(fresh, chain, 0, std::move(rhs), deletes);
     m_.setVariable(name, std::move(fresh), pos);
     return name;
+}
+
+void Evaluator::assignIntoPart(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs,
+                               bool deletes, Pos pos) {
+    // A part that another holder shares is copied by the write: counted now.
+    if (part.isShared()) budget_.spend(std::as_const(part)->numberOfElements(), pos);
+    assignInto(part, chain, k, std::move(rhs), deletes);
 }
 
 void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs,
@@ -116,10 +148,25 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                 assignField(part, f, std::move(rhs), op.pos, budget_);
                 return;
             }
+            const Array* s = part.get();
+            if (lendParts_ && s != nullptr && !part.isShared() && isStruct(*s) && s->numberOfElements() == 1 &&
+                s->fieldIndex(f) != s->fieldCount() && s->fieldEntry(0, s->fieldIndex(f)) != nullptr) {
+                // An unshared struct lends its field, so s.f(i) = v writes in place.
+                const std::size_t at = s->fieldIndex(f);
+                ArrayPtr child = part->takeField(0, at);
+                try {
+                    assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
+                } catch (...) {
+                    part->setField(0, at, std::move(child));
+                    throw;
+                }
+                part->setField(0, at, std::move(child));
+                return;
+            }
             ArrayPtr child;
-            if (part && isStruct(*part) && part->numberOfElements() == 1 && hasField(*part, f))
-                child = fieldOf(*part, f, op.pos, budget_).array;
-            assignInto(child, chain, k + 1, std::move(rhs), deletes);
+            if (s != nullptr && isStruct(*s) && s->numberOfElements() == 1 && hasField(*s, f))
+                child = fieldOf(*s, f, op.pos, budget_).array;
+            assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
             assignField(part, f, valueOf(std::move(child)), op.pos, budget_);
             return;
         }
@@ -127,7 +174,7 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
             if (last) {
                 if (deletes)
                     deleteParen(part, subs, subPos, op.pos, budget_);
-                else if (!part || !storeInPlace(*part, subs, rhs))
+                else if (!part || !storeInPlace(part, subs, rhs))
                     assignParen(part, subs, subPos, rhs, op.pos, budget_);
                 return;
             }
@@ -146,7 +193,7 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                             field = nullptr;
                         }
                     }
-                    assignInto(field, chain, k + 2, std::move(rhs), deletes);
+                    assignIntoPart(field, chain, k + 2, std::move(rhs), deletes, op.pos);
                 } else {
                     field = std::move(rhs.array);
                 }
@@ -162,7 +209,7 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                     child = nullptr;
                 }
             }
-            assignInto(child, chain, k + 1, std::move(rhs), deletes);
+            assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
             assignParen(part, subs, subPos, valueOf(std::move(child)), op.pos, budget_);
             return;
         }
@@ -171,17 +218,32 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                 assignBrace(part, subs, subPos, std::move(rhs), op.pos, budget_);
                 return;
             }
-            ArrayPtr child;
-            if (part && part->storedClassId() == hxCELL_CLASS) {
+            const Array* c = part.get();
+            std::size_t at = 0;
+            if (lendParts_ && c != nullptr && !part.isShared() && c->storedClassId() == hxCELL_CLASS && onePosition(*c, subs, &at) &&
+                c->cellEntry(at) != nullptr) {
+                // An unshared cell lends its entry, so c{i}(j) = v writes in place.
+                ArrayPtr child = part->takeCell(at);
                 try {
-                    Value picked = indexArray(*part, subs, subPos, op.pos, budget_);
+                    assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
+                } catch (...) {
+                    part->setCell(at, std::move(child));
+                    throw;
+                }
+                part->setCell(at, std::move(child));
+                return;
+            }
+            ArrayPtr child;
+            if (c != nullptr && c->storedClassId() == hxCELL_CLASS) {
+                try {
+                    const Value picked = indexArray(*c, subs, subPos, op.pos, budget_);
                     if (picked.array->numberOfElements() == 1 && picked.array->cellEntry(0) != nullptr)
                         child = picked.array->cellEntry(0)->share();
                 } catch (const Refusal&) {
                     child = nullptr;
                 }
             }
-            assignInto(child, chain, k + 1, std::move(rhs), deletes);
+            assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
             assignBrace(part, subs, subPos, valueOf(std::move(child)), op.pos, budget_);
             return;
         }
