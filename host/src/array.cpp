@@ -221,6 +221,8 @@ ArrayPtr Array::share() const noexcept {
 }
 
 std::size_t Array::detachCount() { return detaches; }
+std::size_t Array::names() const { return Record::of(*this).names; }
+void Array::setNames(std::size_t n) const { const_cast<Record&>(Record::of(*this)).names = n; }
 
 std::size_t Array::heldElements() const {
     const Record& r = Record::of(*this);

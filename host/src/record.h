@@ -52,6 +52,7 @@ struct Array::Record {
     std::uintptr_t refs = 1;
     // What the entries hold in all (Array::heldElements), saturating.
     std::size_t entriesHeld = 0;
+    std::size_t names = 0;  // Array::names
 
     bool is(std::uint8_t flag) const { return (flags & flag) != 0; }
     hxClassID storedClass() const { return static_cast<hxClassID>(stored); }

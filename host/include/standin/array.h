@@ -161,6 +161,11 @@ public:
     std::size_t heldElements() const;
     // Copies that writes through a shared ArrayPtr made, in this process.
     static std::size_t detachCount();
+    // How many names a client (the shell's variables) gives this storage:
+    // its own count, kept with the storage so that it needs no lookup. A
+    // copy starts at 0.
+    std::size_t names() const;
+    void setNames(std::size_t n) const;
 
     struct Record;
     // An array and its element blocks are one allocation, freed here.
@@ -174,7 +179,7 @@ private:
     // recursion, the entries it held last.
     static void release(Array* a) noexcept;
     // Room for the record (host/src/record.h); the blocks follow it.
-    alignas(16) unsigned char record_[48];
+    alignas(16) unsigned char record_[64];
 };
 
 // Shorthands for the common cases.

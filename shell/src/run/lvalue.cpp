@@ -104,16 +104,19 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
             for (std::size_t k = 1; k < op.count; ++k)
                 if (readsName(tree_, tree_.kid(op, k), name)) lendParts_ = false;
         }
-        const Array* was = slot->get();
-        const std::size_t before = Machine::elementsOf(was);
-        if (slot->isShared()) budget_.spend(was->numberOfElements(), pos);
+        const std::size_t before = Machine::elementsOf(slot->get());
+        ArrayPtr shared;  // alive until it is counted out, whoever else lets it go
+        if (slot->isShared()) {
+            budget_.spend(std::as_const(*slot)->numberOfElements(), pos);
+            shared = *slot;
+        }
         try {
             assignInto(*slot, chain, 0, std::move(rhs), deletes);
         } catch (...) {
-            m_.changedVariable(was, before, slot->get(), pos);
+            m_.changedVariable(shared.get(), before, slot->get(), pos);
             throw;
         }
-        m_.changedVariable(was, before, slot->get(), pos);
+        m_.changedVariable(shared.get(), before, slot->get(), pos);
         return name;
     }
     lendParts_ = false;

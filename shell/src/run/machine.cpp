@@ -78,16 +78,16 @@ ArrayPtr* Machine::variableSlot(const std::string& name) {
 }
 
 void Machine::hold(const Array* a) {
-    if (a != nullptr && ++holders_[a] == 1) live_ += a->heldElements();
+    if (a == nullptr) return;
+    a->setNames(a->names() + 1);
+    if (a->names() == 1) live_ += a->heldElements();
 }
 
-// held: what a held when it was counted, read before a could go.
+// a is still held, by the variable or another holder.
 void Machine::drop(const Array* a, std::size_t held) {
-    if (a == nullptr) return;
-    const auto it = holders_.find(a);
-    if (it == holders_.end() || --it->second != 0) return;
-    holders_.erase(it);
-    live_ -= held;
+    if (a == nullptr || a->names() == 0) return;
+    a->setNames(a->names() - 1);
+    if (a->names() == 0) live_ -= held;
 }
 
 std::size_t Machine::elementsOf(const Array* a) { return a == nullptr ? 0 : heldCount(*a); }
@@ -107,9 +107,8 @@ void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
     if (slot.get() == value.get()) return;
     // Storage another variable holds is counted already; the old storage
     // stops counting with its last variable.
-    const auto counted = [this](const Array* a) { return a != nullptr && holders_.count(a) != 0; };
-    const std::size_t before = slot && holders_[slot.get()] == 1 ? elementsOf(slot.get()) : 0;
-    const std::size_t after = counted(value.get()) ? 0 : elementsOf(value.get());
+    const std::size_t before = slot && slot.get()->names() == 1 ? elementsOf(slot.get()) : 0;
+    const std::size_t after = value && value.get()->names() != 0 ? 0 : elementsOf(value.get());
     if (after > before && live_ - before + after > limit) {
         if (!slot) frame().variables.erase(name);
         overLimit(live_ - before + after, limit, pos);
@@ -119,15 +118,19 @@ void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
     slot = std::move(value);
 }
 
-void Machine::changedVariable(const Array* was, std::size_t before, const Array* now, Pos pos) {
-    if (now == was) {
-        // Changed in place: no other variable holds it.
+void Machine::changedVariable(const Array* shared, std::size_t before, const Array* now, Pos pos) {
+    if (now != nullptr && now->names() != 0) {
+        // The same storage, changed in place (or not at all, when shared).
         const std::size_t after = elementsOf(now);
         live_ = live_ - before + after;
         if (after > before && live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
         return;
     }
-    drop(was, before);
+    // New storage: a copy of the shared one, or what replaced this variable's own.
+    if (shared != nullptr)
+        drop(shared, before);
+    else
+        live_ -= before;
     hold(now);
     if (live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
 }

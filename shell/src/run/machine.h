@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "language/syntax.h"
@@ -72,9 +71,10 @@ public:
     // A variable to assign into part of; changedVariable must follow.
     ArrayPtr* variableSlot(const std::string& name);
     void setVariable(const std::string& name, ArrayPtr value, Pos pos);
-    // A variable assigned into, whose storage was was (holding before
-    // elements) and is now now: the same one changed in place, or a copy.
-    void changedVariable(const Array* was, std::size_t before, const Array* now, Pos pos);
+    // A variable assigned into, which held before elements and now holds
+    // now: its storage changed in place, or new storage. shared: the storage
+    // it held, when that was shared (and kept alive by the caller).
+    void changedVariable(const Array* shared, std::size_t before, const Array* now, Pos pos);
     void clearVariables(const std::vector<std::string>& names);
     // Elements held by a value, entries and fields included.
     static std::size_t elementsOf(const Array* a);
@@ -153,10 +153,9 @@ private:
     std::size_t topLine_ = 0;
     std::vector<std::unique_ptr<Frame>> frames_;
     // Storage is counted in live_ while a variable of any frame holds it;
-    // holders_ counts those variables.
+    // the storage keeps the count of those variables (Array::names).
     void hold(const Array* a);
     void drop(const Array* a, std::size_t held);
-    std::unordered_map<const Array*, std::size_t> holders_;
     std::size_t live_ = 0;
     std::size_t liveLimit_;  // what all variables may hold together
     std::string folder_;
