@@ -104,17 +104,22 @@ void overLimit(std::size_t total, std::size_t limit, Pos pos) {
 void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
     const std::size_t limit = liveLimit_;
     ArrayPtr& slot = frame().variables[name];
-    if (slot.get() == value.get()) return;
+    const Array* old = slot.get();
+    const Array* now = value.get();
+    if (old == now) return;
     // Storage another variable holds is counted already; the old storage
     // stops counting with its last variable.
-    const std::size_t before = slot && slot.get()->names() == 1 ? elementsOf(slot.get()) : 0;
-    const std::size_t after = value && value.get()->names() != 0 ? 0 : elementsOf(value.get());
+    const bool oldLast = old != nullptr && old->names() == 1;
+    const bool nowCounted = now != nullptr && now->names() != 0;
+    const std::size_t before = oldLast ? old->heldElements() : 0;
+    const std::size_t after = now != nullptr && !nowCounted ? now->heldElements() : 0;
     if (after > before && live_ - before + after > limit) {
         if (!slot) frame().variables.erase(name);
         overLimit(live_ - before + after, limit, pos);
     }
-    hold(value.get());
-    drop(slot.get(), elementsOf(slot.get()));
+    if (now != nullptr) now->setNames(nowCounted ? now->names() + 1 : 1);
+    if (old != nullptr) old->setNames(oldLast ? 0 : old->names() - 1);
+    live_ = live_ - before + after;
     slot = std::move(value);
 }
 
