@@ -193,19 +193,27 @@ std::size_t detaches = 0;
 
 }  // namespace
 
+void addHolder(const Record& r) {
+    if (r.refs == std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many holders of one array");
+    ++const_cast<Record&>(r).refs;
+}
+
+// The arrays whose last holder went are freed from a list linked through
+// their first size, which nothing reads any more: a deep chain of entries
+// frees without recursion.
 void Array::release(Array* a) noexcept {
     Array* pending = nullptr;
     const auto drop = [&pending](Array* x) {
         Record& r = Record::of(*x);
         if (--r.refs != 0) return;
-        r.refs = reinterpret_cast<std::uintptr_t>(pending);
+        r.dims2[0] = reinterpret_cast<std::uintptr_t>(pending);
         pending = x;
     };
     drop(a);
     while (pending != nullptr) {
         Array* x = pending;
         const Record& r = Record::of(*x);
-        pending = reinterpret_cast<Array*>(r.refs);
+        pending = reinterpret_cast<Array*>(r.dims2[0]);
         if (Array** slots = r.slots())
             for (std::size_t i = 0; i < r.slotCount(); ++i)
                 if (slots[i] != nullptr) drop(slots[i]);
@@ -214,15 +222,18 @@ void Array::release(Array* a) noexcept {
     }
 }
 
-ArrayPtr Array::share() const noexcept {
-    Array* self = const_cast<Array*>(this);
-    ++Record::of(*self).refs;
-    return adopt(self);
+ArrayPtr Array::share() const {
+    addHolder(Record::of(*this));
+    return adopt(const_cast<Array*>(this));
 }
 
 std::size_t Array::detachCount() { return detaches; }
 std::size_t Array::names() const { return Record::of(*this).names; }
-void Array::setNames(std::size_t n) const { const_cast<Record&>(Record::of(*this)).names = n; }
+
+void Array::setNames(std::size_t n) const {
+    if (n > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many names of one array");
+    const_cast<Record&>(Record::of(*this)).names = static_cast<std::uint32_t>(n);
+}
 
 std::size_t Array::heldElements() const {
     const Record& r = Record::of(*this);
@@ -231,11 +242,11 @@ std::size_t Array::heldElements() const {
                                                                          : own + r.entriesHeld;
 }
 
-ArrayPtr::ArrayPtr(const ArrayPtr& other) noexcept : p_(other.p_) {
-    if (p_ != nullptr) ++Array::Record::of(*p_).refs;
+ArrayPtr::ArrayPtr(const ArrayPtr& other) : p_(other.p_) {
+    if (p_ != nullptr) addHolder(Array::Record::of(*p_));
 }
 
-ArrayPtr& ArrayPtr::operator=(const ArrayPtr& other) noexcept {
+ArrayPtr& ArrayPtr::operator=(const ArrayPtr& other) {
     ArrayPtr copy(other);
     std::swap(p_, copy.p_);
     return *this;
@@ -428,8 +439,8 @@ ArrayPtr Array::clone() const {
     if (from != nullptr) {
         Array** to = r.slots();
         for (std::size_t i = 0; i < s.slotCount(); ++i) {
+            if (from[i] != nullptr) addHolder(Record::of(*from[i]));
             to[i] = from[i];
-            if (from[i] != nullptr) ++Record::of(*from[i]).refs;
         }
     } else if (s.realBytes() + s.imagBytes() != 0) {
         std::memcpy(r.blocks(), s.blocks(), s.realBytes() + s.imagBytes());

@@ -47,12 +47,10 @@ struct Array::Record {
     std::uint32_t shortCount = 0;
     std::size_t dims2[2] = {0, 0};  // the sizes unless Wide
     ArrayExtra* extra = nullptr;
-    // Holders of this storage; while the array is being freed, the next
-    // array to free, so that a deep chain of entries frees without recursion.
-    std::uintptr_t refs = 1;
+    std::uint32_t refs = 1;   // holders of this storage
+    std::uint32_t names = 0;  // Array::names
     // What the entries hold in all (Array::heldElements), saturating.
     std::size_t entriesHeld = 0;
-    std::size_t names = 0;  // Array::names
 
     bool is(std::uint8_t flag) const { return (flags & flag) != 0; }
     hxClassID storedClass() const { return static_cast<hxClassID>(stored); }
@@ -110,6 +108,8 @@ std::size_t checkedBytes(std::size_t elements, std::size_t elementSize);
 std::size_t checkedSum(std::size_t a, std::size_t b);
 // A container's count of what its entries hold, as one comes or goes.
 void addHeld(Array::Record& r, const Array* entry);
+// One holder more of the array a record heads; std::length_error past the count's room.
+void addHolder(const Array::Record& r);
 void dropHeld(Array::Record& r, const Array* entry);
 
 // The handle a plug-in is given for a: what Array::get answers, inline for

@@ -44,9 +44,9 @@ class ArrayPtr {
 public:
     ArrayPtr() noexcept = default;
     ArrayPtr(std::nullptr_t) noexcept {}  // NOLINT: as a null unique_ptr converts
-    ArrayPtr(const ArrayPtr& other) noexcept;
+    ArrayPtr(const ArrayPtr& other);
     ArrayPtr(ArrayPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-    ArrayPtr& operator=(const ArrayPtr& other) noexcept;
+    ArrayPtr& operator=(const ArrayPtr& other);
     ArrayPtr& operator=(ArrayPtr&& other) noexcept;
     ~ArrayPtr() { reset(); }
 
@@ -105,7 +105,7 @@ public:
 
     const hxArray* get() const;
     // Another holder of this storage, written only after a copy.
-    ArrayPtr share() const noexcept;
+    ArrayPtr share() const;
 
     hxClassID storedClassId() const;
     hxClassID classId() const;  // resolved
@@ -179,7 +179,7 @@ private:
     // recursion, the entries it held last.
     static void release(Array* a) noexcept;
     // Room for the record (host/src/record.h); the blocks follow it.
-    alignas(16) unsigned char record_[64];
+    alignas(16) unsigned char record_[48];
 };
 
 // Shorthands for the common cases.
