@@ -98,6 +98,14 @@ TEST(Sharing, AFailedWriteIntoAPartLeavesItWhole) {
               "1 2 3 4 5 ");
 }
 
+TEST(Sharing, DeeplyNestedCellsAreComparedAndFreedWithoutRecursion) {
+    // Each level shares the one below: building is linear, and comparing
+    // and freeing a chain far deeper than the C++ stack takes no frame per level.
+    EXPECT_EQ(runFile({"c = {}; for k = 1:100000, c = {c}; end", "d = c; d{1}{1} = 1;",
+                       "fprintf('%d %d ', isequal(c, c), isequal(c, d))", "clear c", "c = d; clear d c"}),
+              "1 0 ");
+}
+
 TEST(Sharing, ReadingPassingAndStoringCopyNothing) {
     // The copies a line makes, counted by the store.
     const auto copies = [](const std::string& line) {

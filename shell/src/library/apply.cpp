@@ -2,10 +2,10 @@
 // arrayfun, each through the running program (Runtime::callFunction), so
 // that a handle, an anonymous function or a function's name all work, and
 // whatever they raise goes through unchanged.
-#include <utility>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "library/builders.h"
 #include "library/functions.h"

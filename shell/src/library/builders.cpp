@@ -4,10 +4,10 @@
 // allocated.
 #include "library/builders.h"
 
-#include <utility>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "values/classes.h"
 

@@ -1,8 +1,8 @@
 // The builders that shape arrays: reshape, repmat, cat, linspace, magic and
 // eye.
-#include <utility>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "library/builders.h"
 #include "values/classes.h"

@@ -1,9 +1,9 @@
 // The builders of the kinds of array operators never make: complex,
 // sparse, char rows, cells, structs and objects.
-#include <utility>
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "library/builders.h"
 #include "values/classes.h"

@@ -3,11 +3,11 @@
 // every class in place; integers keep their class where the host lets
 // them, logical and char act as double, and a result whose imaginary parts
 // are all zero is real, as the operators give it.
-#include <utility>
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "library/functions.h"
 #include "values/classes.h"

@@ -4,10 +4,10 @@
 // cumprod, any, all, nnz, diff). Ordering ones are in reductions_order.cpp.
 #include "library/reductions.h"
 
-#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "values/classes.h"
 

@@ -3,10 +3,10 @@
 // order by magnitude, then by angle, as the host orders them; NaN is
 // ignored by min and max unless all are NaN, and sorts last ascending.
 // Cells of texts sort by their character codes.
-#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "library/reductions.h"
 #include "values/classes.h"

@@ -1,8 +1,8 @@
 // The functions of one family, reshaping: flip, permute, squeeze, horzcat,
 // vertcat, num2cell, cell2mat. Elements move as they are, in their own
 // class; concatenation goes through the class rules of [ ].
-#include <utility>
 #include <cmath>
+#include <utility>
 
 #include "library/builders.h"
 #include "library/functions.h"

@@ -4,11 +4,11 @@
 // text_compare.cpp.
 #include "library/text.h"
 
-#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "library/format.h"
 #include "values/classes.h"

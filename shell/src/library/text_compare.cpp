@@ -1,10 +1,10 @@
 // Comparing and changing texts: strcmp, strcmpi, strcat, upper, lower,
 // strtrim, and isequal, which compares values of any class.
-#include <utility>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "library/text.h"
 #include "values/classes.h"

@@ -1,8 +1,8 @@
 // The functions of one family, sizes and types: size, numel, class and the
 // is* predicates. They read only an array's header, so any value is taken:
 // cells, structs, object-like arrays and function handles as well.
-#include <utility>
 #include <cmath>
+#include <utility>
 
 #include "library/builders.h"
 #include "library/functions.h"

@@ -2,8 +2,8 @@
 // engine of sprintf; a message given alone is taken as written.
 #include "run/runtime_functions.h"
 
-#include <utility>
 #include <cctype>
+#include <utility>
 
 #include "library/format.h"
 #include "run/evaluator.h"

@@ -3,13 +3,13 @@
 // saturated to the class's range, NaN to 0.
 #include "values/classes.h"
 
-#include <utility>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace hxshell {
 

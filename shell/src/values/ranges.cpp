@@ -1,9 +1,9 @@
 // Ranges a:b and a:s:b, with the host's rule for the last element: an end
 // that a step reaches within rounding is the end itself, exactly.
-#include <utility>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "values/classes.h"
 #include "values/operations.h"
