@@ -177,19 +177,118 @@ ArrayPtr Record::allocate(std::size_t blockBytes) {
     if (bytes > largestAllocation()) throw std::bad_alloc();
     void* memory = std::calloc(1, bytes);
     if (memory == nullptr) throw std::bad_alloc();
-    return ArrayPtr(::new (memory) Array());
+    return adopt(::new (memory) Array());
 }
 
 Array::Array() { ::new (static_cast<void*>(record_)) Record(); }
 
-Array::~Array() {
-    Record& r = Record::of(*this);
-    if (Array** slots = r.slots())
-        for (std::size_t i = 0; i < r.slotCount(); ++i) delete slots[i];
-    delete r.extra;
-}
+// Entries are dropped by release(), which runs this.
+Array::~Array() { delete Record::of(*this).extra; }
 
 void Array::operator delete(void* p) { std::free(p); }
+
+namespace {
+
+std::size_t detaches = 0;
+
+}  // namespace
+
+void addHolder(const Record& r) {
+    if (r.refs == std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many holders of one array");
+    ++const_cast<Record&>(r).refs;
+}
+
+// The arrays whose last holder went are freed from a list linked through
+// their first size, which nothing reads any more: a deep chain of entries
+// frees without recursion.
+void Array::release(Array* a) noexcept {
+    Array* pending = nullptr;
+    const auto drop = [&pending](Array* x) {
+        Record& r = Record::of(*x);
+        if (--r.refs != 0) return;
+        r.dims2[0] = reinterpret_cast<std::uintptr_t>(pending);
+        pending = x;
+    };
+    drop(a);
+    while (pending != nullptr) {
+        Array* x = pending;
+        const Record& r = Record::of(*x);
+        pending = reinterpret_cast<Array*>(r.dims2[0]);
+        if (Array** slots = r.slots())
+            for (std::size_t i = 0; i < r.slotCount(); ++i)
+                if (slots[i] != nullptr) drop(slots[i]);
+        x->~Array();
+        std::free(x);
+    }
+}
+
+ArrayPtr Array::share() const {
+    addHolder(Record::of(*this));
+    return adopt(const_cast<Array*>(this));
+}
+
+std::size_t Array::detachCount() { return detaches; }
+std::size_t Array::names() const { return Record::of(*this).names; }
+
+void Array::setNames(std::size_t n) const {
+    if (n > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many names of one array");
+    const_cast<Record&>(Record::of(*this)).names = static_cast<std::uint32_t>(n);
+}
+
+std::size_t Array::heldElements() const {
+    const Record& r = Record::of(*this);
+    const std::size_t own = r.count();
+    return own > std::numeric_limits<std::size_t>::max() - r.entriesHeld ? std::numeric_limits<std::size_t>::max()
+                                                                         : own + r.entriesHeld;
+}
+
+ArrayPtr::ArrayPtr(const ArrayPtr& other) : p_(other.p_) {
+    if (p_ != nullptr) addHolder(Array::Record::of(*p_));
+}
+
+ArrayPtr& ArrayPtr::operator=(const ArrayPtr& other) {
+    ArrayPtr copy(other);
+    std::swap(p_, copy.p_);
+    return *this;
+}
+
+ArrayPtr& ArrayPtr::operator=(ArrayPtr&& other) noexcept {
+    if (this != &other) {
+        reset();
+        p_ = other.p_;
+        other.p_ = nullptr;
+    }
+    return *this;
+}
+
+void ArrayPtr::reset() noexcept {
+    if (p_ != nullptr) Array::release(p_);
+    p_ = nullptr;
+}
+
+bool ArrayPtr::isShared() const noexcept { return p_ != nullptr && Array::Record::of(*p_).refs > 1; }
+
+Array* ArrayPtr::write() {
+    if (isShared()) {
+        ArrayPtr copy = p_->clone();
+        ++detaches;
+        *this = std::move(copy);
+    }
+    return p_;
+}
+
+// What the entries of a container hold, kept as they come and go.
+void addHeld(Record& r, const Array* entry) {
+    if (entry == nullptr) return;
+    const std::size_t n = entry->heldElements();
+    r.entriesHeld = n > std::numeric_limits<std::size_t>::max() - r.entriesHeld ? std::numeric_limits<std::size_t>::max()
+                                                                                : r.entriesHeld + n;
+}
+
+void dropHeld(Record& r, const Array* entry) {
+    if (entry == nullptr || r.entriesHeld == std::numeric_limits<std::size_t>::max()) return;
+    r.entriesHeld -= entry->heldElements();
+}
 
 ArrayPtr Array::numeric(hxClassID cls, Dims dims, bool complex) {
     if (!isNumericClass(cls)) throw std::invalid_argument("not a numeric class");
@@ -264,7 +363,7 @@ ArrayPtr Array::sparse(hxClassID cls, std::size_t rows, std::size_t cols, bool c
 
 ArrayPtr Array::object(const std::string& className, ArrayPtr inner) {
     if (!inner) throw std::invalid_argument("an object wraps an array");
-    Record& r = Record::of(*inner);
+    Record& r = Record::of(*inner.write());
     if (r.extra == nullptr) r.extra = new ArrayExtra();
     r.extra->className = className;
     r.stored = hxOBJECT_CLASS;
@@ -293,6 +392,8 @@ std::size_t Array::sparseColumnStart(std::size_t column) const {
 }
 void* Array::realData() { return Record::of(*this).realBlock(); }
 void* Array::imagData() { return Record::of(*this).imagBlock(); }
+const void* Array::realData() const { return Record::of(*this).realBlock(); }
+const void* Array::imagData() const { return Record::of(*this).imagBlock(); }
 void Array::dropReal() { Record::of(*this).flags &= static_cast<std::uint8_t>(~Record::HasReal); }
 void Array::dropImag() { Record::of(*this).flags &= static_cast<std::uint8_t>(~Record::HasImag); }
 
@@ -300,8 +401,11 @@ void Array::setCell(std::size_t i, ArrayPtr entry) {
     Record& r = Record::of(*this);
     Array** slots = r.cells();
     if (slots == nullptr || i >= r.count()) throw std::out_of_range("cell index beyond the cell array");
-    delete slots[i];
-    slots[i] = entry.release();
+    dropHeld(r, slots[i]);
+    ArrayPtr old = adopt(slots[i]);
+    addHeld(r, entry.get());
+    slots[i] = entry.p_;
+    entry.p_ = nullptr;
 }
 
 const Array* Array::cellEntry(std::size_t i) const {
@@ -314,7 +418,8 @@ ArrayPtr Array::takeCell(std::size_t i) {
     Record& r = Record::of(*this);
     Array** slots = r.cells();
     if (slots == nullptr || i >= r.count()) throw std::out_of_range("cell index beyond the cell array");
-    ArrayPtr entry(slots[i]);
+    dropHeld(r, slots[i]);
+    ArrayPtr entry = adopt(slots[i]);
     slots[i] = nullptr;
     return entry;
 }
@@ -334,10 +439,13 @@ ArrayPtr Array::clone() const {
         r.extra = new ArrayExtra(*s.extra);
         r.extra->room = 0;
     }
+    r.entriesHeld = s.entriesHeld;
     if (from != nullptr) {
         Array** to = r.slots();
-        for (std::size_t i = 0; i < s.slotCount(); ++i)
-            to[i] = from[i] != nullptr ? from[i]->clone().release() : nullptr;
+        for (std::size_t i = 0; i < s.slotCount(); ++i) {
+            if (from[i] != nullptr) addHolder(Record::of(*from[i]));
+            to[i] = from[i];
+        }
     } else if (s.realBytes() + s.imagBytes() != 0) {
         std::memcpy(r.blocks(), s.blocks(), s.realBytes() + s.imagBytes());
     }
@@ -351,11 +459,7 @@ bool sameDims(const Record& a, const Record& b) {
            std::equal(a.dimsData(), a.dimsData() + a.dimsCount(), b.dimsData());
 }
 
-}  // namespace
-
-bool Array::sameAs(const Array& other) const {
-    const Record& a = Record::of(*this);
-    const Record& b = Record::of(other);
+bool sameRecord(const Record& a, const Record& b) {
     if (a.stored != b.stored || a.resolved != b.resolved || std::strcmp(a.name(), b.name()) != 0 ||
         !sameDims(a, b) || a.count() != b.count() || a.flags != b.flags)
         return false;
@@ -363,16 +467,33 @@ bool Array::sameAs(const Array& other) const {
         return false;
     if (a.fieldCount() != b.fieldCount() || (a.fieldCount() != 0 && a.extra->fieldNames != b.extra->fieldNames))
         return false;
-    if (Array** ca = a.slots()) {
-        Array** cb = b.slots();
-        for (std::size_t i = 0; i < a.slotCount(); ++i) {
-            if ((ca[i] == nullptr) != (cb[i] == nullptr)) return false;
-            if (ca[i] != nullptr && !ca[i]->sameAs(*cb[i])) return false;
-        }
-        return true;
-    }
+    if (a.slots() != nullptr) return true;
     const std::size_t bytes = a.realBytes() + a.imagBytes();
     return bytes == 0 || std::memcmp(a.blocks(), b.blocks(), bytes) == 0;
+}
+
+}  // namespace
+
+// Entries are compared from a list, not by recursion: a chain of nested
+// cells may be far deeper than the stack; shared entries are equal at once.
+bool Array::sameAs(const Array& other) const {
+    std::vector<std::pair<const Array*, const Array*>> pending{{this, &other}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x == y) continue;
+        const Record& a = Record::of(*x);
+        const Record& b = Record::of(*y);
+        if (!sameRecord(a, b)) return false;
+        if (Array** ca = a.slots()) {
+            Array** cb = b.slots();
+            for (std::size_t i = 0; i < a.slotCount(); ++i) {
+                if ((ca[i] == nullptr) != (cb[i] == nullptr)) return false;
+                if (ca[i] != nullptr) pending.emplace_back(ca[i], cb[i]);
+            }
+        }
+    }
+    return true;
 }
 
 ArrayPtr scalar(double value) { return doubles(Dims{1, 1}, {value}); }

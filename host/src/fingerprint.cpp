@@ -2,6 +2,7 @@
 // sameAs compares, so that the loader notices a plug-in that writes into
 // an input without holding a copy of it.
 #include <cstring>
+#include <vector>
 
 #include "record.h"
 
@@ -55,7 +56,7 @@ private:
     std::uint64_t lanes_[4] = {1, 2, 3, 4};
 };
 
-void hashInto(Hasher& h, const Record& r) {
+void hashRecord(Hasher& h, const Record& r) {
     h.word(r.stored);
     h.word(r.resolved);
     h.word(r.flags);
@@ -73,13 +74,24 @@ void hashInto(Hasher& h, const Record& r) {
         h.bytes(reinterpret_cast<const unsigned char*>(field.data()), field.size());
     }
     if (Array** slots = r.slots()) {
-        for (std::size_t i = 0; i < r.slotCount(); ++i) {
-            h.word(slots[i] != nullptr ? 1 : 0);
-            if (slots[i] != nullptr) hashInto(h, Record::of(*slots[i]));
-        }
+        for (std::size_t i = 0; i < r.slotCount(); ++i) h.word(slots[i] != nullptr ? 1 : 0);
         return;
     }
     h.bytes(r.blocks(), r.realBytes() + r.imagBytes());
+}
+
+// Entries in the order a walk from the first meets them, from a list
+// rather than by recursion: nested cells may be far deeper than the stack.
+void hashInto(Hasher& h, const Record& top) {
+    std::vector<const Record*> pending{&top};
+    while (!pending.empty()) {
+        const Record& r = *pending.back();
+        pending.pop_back();
+        hashRecord(h, r);
+        if (Array** slots = r.slots())
+            for (std::size_t i = r.slotCount(); i-- > 0;)
+                if (slots[i] != nullptr) pending.push_back(&Record::of(*slots[i]));
+    }
 }
 
 }  // namespace

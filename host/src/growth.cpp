@@ -13,7 +13,7 @@ namespace standin {
 using Record = Array::Record;
 
 bool Array::grow(ArrayPtr& a, Dims dims) {
-    Record* r = &Record::of(*a);
+    Record* r = &Record::of(*a.p_);  // read only, until written below
     const hxClassID cls = r->storedClass();
     const bool plain = r->is(Record::Numeric) || cls == hxLOGICAL_CLASS || cls == hxCHAR_CLASS;
     if ((!plain && cls != hxCELL_CLASS) || r->is(Record::Sparse) || r->is(Record::Complex)) return false;
@@ -23,6 +23,8 @@ bool Array::grow(ArrayPtr& a, Dims dims) {
     if (count < old) return false;
     const std::size_t size = cls == hxCELL_CLASS ? sizeof(Array*) : r->elementSize();
     const std::size_t bytes = checkedBytes(count, size);
+    // Storage another holder sees is copied first, once; then it is ours to move.
+    r = &Record::of(*a.write());
     const std::size_t have = r->extra != nullptr && r->extra->room != 0 ? r->extra->room : old * size;
     if (r->extra == nullptr) r->extra = new ArrayExtra();
     if (bytes > have) {
@@ -31,11 +33,10 @@ bool Array::grow(ArrayPtr& a, Dims dims) {
         if (want < bytes || want > largestAllocation() - sizeof(Array)) want = bytes;
         if (sizeof(Array) + want > largestAllocation()) throw std::bad_alloc();
         // The record and its blocks are plain bytes; they move as they are.
-        void* memory = std::realloc(static_cast<void*>(a.get()), sizeof(Array) + want);
+        void* memory = std::realloc(static_cast<void*>(a.p_), sizeof(Array) + want);
         if (memory == nullptr) throw std::bad_alloc();
-        (void)a.release();
-        a.reset(std::launder(static_cast<Array*>(memory)));
-        r = &Record::of(*a);
+        a.p_ = std::launder(static_cast<Array*>(memory));
+        r = &Record::of(*a.p_);
         r->extra->room = want;
     }
     std::memset(r->blocks() + old * size, 0, bytes - old * size);

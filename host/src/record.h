@@ -47,6 +47,10 @@ struct Array::Record {
     std::uint32_t shortCount = 0;
     std::size_t dims2[2] = {0, 0};  // the sizes unless Wide
     ArrayExtra* extra = nullptr;
+    std::uint32_t refs = 1;   // holders of this storage
+    std::uint32_t names = 0;  // Array::names
+    // What the entries hold in all (Array::heldElements), saturating.
+    std::size_t entriesHeld = 0;
 
     bool is(std::uint8_t flag) const { return (flags & flag) != 0; }
     hxClassID storedClass() const { return static_cast<hxClassID>(stored); }
@@ -102,6 +106,11 @@ std::size_t checkedProduct(const Dims& dims);
 Dims normalised(Dims dims);
 std::size_t checkedBytes(std::size_t elements, std::size_t elementSize);
 std::size_t checkedSum(std::size_t a, std::size_t b);
+// A container's count of what its entries hold, as one comes or goes.
+void addHeld(Array::Record& r, const Array* entry);
+// One holder more of the array a record heads; std::length_error past the count's room.
+void addHolder(const Array::Record& r);
+void dropHeld(Array::Record& r, const Array* entry);
 
 // The handle a plug-in is given for a: what Array::get answers, inline for
 // the host's own hot paths.

@@ -37,14 +37,20 @@ std::size_t Array::fieldIndex(const std::string& name) const {
 const Array* Array::fieldEntry(std::size_t i, std::size_t f) const { return *fieldSlot(Record::of(*this), i, f); }
 
 void Array::setField(std::size_t i, std::size_t f, ArrayPtr entry) {
-    Array** slot = fieldSlot(Record::of(*this), i, f);
-    delete *slot;
-    *slot = entry.release();
+    Record& r = Record::of(*this);
+    Array** slot = fieldSlot(r, i, f);
+    dropHeld(r, *slot);
+    ArrayPtr old = adopt(*slot);
+    addHeld(r, entry.get());
+    *slot = entry.p_;
+    entry.p_ = nullptr;
 }
 
 ArrayPtr Array::takeField(std::size_t i, std::size_t f) {
-    Array** slot = fieldSlot(Record::of(*this), i, f);
-    ArrayPtr entry(*slot);
+    Record& r = Record::of(*this);
+    Array** slot = fieldSlot(r, i, f);
+    dropHeld(r, *slot);
+    ArrayPtr entry = adopt(*slot);
     *slot = nullptr;
     return entry;
 }

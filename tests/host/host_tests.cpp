@@ -389,13 +389,17 @@ TEST_F(HostTest, CloneIsSameAndChangesShow) {
     ArrayPtr copy = c->clone();
     EXPECT_TRUE(copy->sameAs(*c));
     EXPECT_NE(copy->get(), c->get());
-    EXPECT_NE(copy->cellEntry(0), c->cellEntry(0));
+    EXPECT_EQ(copy->cellEntry(0), c->cellEntry(0)) << "a copy shares the entries until one is written";
 
     const struct {
         const char* name;
         std::function<void(Array&)> change;
     } changes[] = {
-        {"element", [](Array& a) { const_cast<Array*>(a.cellEntry(0))->real<double>()[1] = 3; }},
+        {"element", [](Array& a) {
+             ArrayPtr e = a.takeCell(0);
+             e->real<double>()[1] = 3;
+             a.setCell(0, std::move(e));
+         }},
         {"slot filled", [](Array& a) { a.setCell(1, standin::empty()); }},
         {"slot emptied", [](Array& a) { a.setCell(0, nullptr); }},
         {"entry replaced by its inner", [](Array& a) { a.setCell(2, standin::text("ab")); }},
@@ -414,6 +418,74 @@ TEST_F(HostTest, CloneIsSameAndChangesShow) {
     ArrayPtr s = Array::sparse(hxDOUBLE_CLASS, 2, 2, false, {1}, {0, 1, 1});
     EXPECT_TRUE(s->clone()->sameAs(*s));
     EXPECT_FALSE(s->sameAs(*Array::sparse(hxDOUBLE_CLASS, 2, 2, false, {0}, {0, 1, 1})));
+}
+
+// ---- Shared storage ----
+
+TEST_F(HostTest, SharedStorageIsCopiedOnceWhenWritten) {
+    ArrayPtr x = standin::row({1, 2, 3});
+    const std::size_t before = Array::detachCount();
+    ArrayPtr y = x;
+    EXPECT_EQ(y.get(), x.get());
+    EXPECT_TRUE(x.isShared());
+    EXPECT_EQ(std::as_const(y)->numberOfElements(), 3u) << "const access reads where it lies";
+    EXPECT_EQ(Array::detachCount(), before);
+    y->real<double>()[0] = 9;
+    EXPECT_NE(y.get(), x.get());
+    EXPECT_EQ(Array::detachCount(), before + 1);
+    EXPECT_EQ(std::as_const(x)->real<double>()[0], 1) << "the write does not show through the other name";
+    EXPECT_FALSE(x.isShared());
+    EXPECT_FALSE(y.isShared());
+    y->real<double>()[1] = 8;
+    EXPECT_EQ(Array::detachCount(), before + 1) << "an unshared value is written where it lies";
+
+    // Growth after sharing copies once, then grows in place.
+    ArrayPtr z = x;
+    ASSERT_TRUE(Array::grow(z, {1, 4}));
+    EXPECT_EQ(Array::detachCount(), before + 2);
+    EXPECT_EQ(x->numberOfElements(), 3u);
+    EXPECT_EQ(z->numberOfElements(), 4u);
+    ASSERT_TRUE(Array::grow(z, {1, 5}));
+    EXPECT_EQ(Array::detachCount(), before + 2);
+
+    // An entry shared by two cells is copied when one of them changes it.
+    ArrayPtr c = standin::cellRow({x});
+    EXPECT_EQ(c->cellEntry(0), x.get());
+    ArrayPtr d = std::as_const(c)->clone();
+    ArrayPtr e = d->takeCell(0);
+    e->real<double>()[2] = 7;
+    d->setCell(0, std::move(e));
+    EXPECT_EQ(std::as_const(x)->real<double>()[2], 3);
+    EXPECT_EQ(std::as_const(c)->cellEntry(0)->real<double>()[2], 3);
+    EXPECT_EQ(std::as_const(d)->cellEntry(0)->real<double>()[2], 7);
+}
+
+TEST_F(HostTest, HeldElementsFollowTheEntries) {
+    ArrayPtr x = standin::row({1, 2, 3});
+    ArrayPtr c = standin::cellRow({x, x, nullptr});
+    EXPECT_EQ(c->heldElements(), 9u);
+    ArrayPtr s = Array::structArray({1, 1}, {"a"});
+    s->setField(0, 0, c);
+    EXPECT_EQ(s->heldElements(), 10u);
+    (void)s->takeField(0, 0);
+    EXPECT_EQ(s->heldElements(), 1u);
+    c->setCell(1, nullptr);
+    EXPECT_EQ(c->heldElements(), 6u);
+    EXPECT_EQ(c->clone()->heldElements(), 6u);
+}
+
+TEST_F(HostTest, DeepChainsOfEntriesAreFreedAndComparedWithoutRecursion) {
+    // Deeper than the C++ stack takes with a frame per level, under the sanitizers too.
+    constexpr std::size_t kDepth = 200000;
+    const auto chain = [] {
+        ArrayPtr c = Array::cell({0, 0});
+        for (std::size_t i = 0; i < kDepth; ++i) c = standin::cellRow({std::move(c)});
+        return c;
+    };
+    ArrayPtr c = chain();
+    EXPECT_EQ(c->heldElements(), kDepth);
+    EXPECT_TRUE(c->sameAs(*chain()));
+    c.reset();
 }
 
 // ---- Struct arrays ----
@@ -463,14 +535,16 @@ TEST_F(HostTest, StructCloneAndComparisonCoverFields) {
     s->setField(1, 1, standin::textCell({"x"}));
     ArrayPtr copy = s->clone();
     EXPECT_TRUE(copy->sameAs(*s));
-    EXPECT_NE(copy->fieldEntry(0, 0), s->fieldEntry(0, 0));
+    EXPECT_EQ(copy->fieldEntry(0, 0), s->fieldEntry(0, 0));
     const struct {
         const char* name;
         std::function<ArrayPtr()> make;
     } changes[] = {
         {"a field's element", [&] {
              ArrayPtr c = s->clone();
-             const_cast<Array*>(c->fieldEntry(0, 0))->real<double>()[1] = 3;
+             ArrayPtr e = c->takeField(0, 0);
+             e->real<double>()[1] = 3;
+             c->setField(0, 0, std::move(e));
              return c;
          }},
         {"a slot emptied", [&] {

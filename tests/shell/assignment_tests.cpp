@@ -415,8 +415,9 @@ TEST(StructArrays, BuiltAndAsked) {
         {"[struct('a', 1), 5]", "column 2: a struct is concatenated with [ ] only with structs, not a double"},
         {"[struct('a', 1), struct('b', 1)]", "column 2: structs concatenated with [ ] need the same fields"},
         {"rmfield(struct('ab', 1), 'b')", "column 26: rmfield(...): there is no field 'b'; the nearest is 'ab'"},
+        // The five elements share one 1:1000, but a variable counts an entry each time it is entered.
         {"struct('a', 1:1000, 'b', {1, 2, 3, 4, 5})",
-         "column 1: the arrays of this statement would hold more than 4000 elements in all (4 times --max-elements)"},
+         "column 1: the variables would hold 5010 elements in all, more than 4000 (4 times --max-elements)"},
     };
     hxshell::Limits small;
     small.maxElements = 1000;

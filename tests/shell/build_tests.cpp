@@ -277,21 +277,19 @@ TEST(Builders, LimitsCountEveryArrayOfTheStatement) {
     EXPECT_EQ(buildArgument("int8(int8(int8(int8(zeros(2, 5)))))", small).reason,
               "column 13: the arrays of this statement would hold more than 40 elements in all (4 times "
               "--max-elements)");
-    // A copied cell counts what it holds.
-    EXPECT_EQ(buildArgument("reshape(reshape(reshape({zeros(2, 5)}, 1, 1), 1, 1), 1, 1)", small).reason,
-              "column 64: the arrays of this statement would hold more than 40 elements in all (4 times "
-              "--max-elements)");
-    // So does a variable handed on (x is copied for the call), and every
-    // variable counts beside the statement's arrays.
+    // A cell's entries are shared, not copied: reshaping it counts its slots.
+    EXPECT_EQ(buildArgument("reshape(reshape(reshape({zeros(2, 5)}, 1, 1), 1, 1), 1, 1)", small).reason, "");
+    // A variable handed on is shared, not copied, and every variable counts
+    // beside the statement's arrays.
     hxshell::Limits limits;
     limits.maxElements = 10;
-    auto reports = language_test::run({"x = zeros(10, 1); argvet(x, x, x)"}, limits);
+    auto reports = language_test::run({"x = zeros(10, 1); argvet(x, x, x, x, x, zeros(2, 4), zeros(2, 4), zeros(2, 4))"}, limits);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].kind, hxshell::Event::Kind::Call);
-    reports = language_test::run({"x = zeros(10, 1); argvet(x, x, x, 1)"}, limits);
+    reports = language_test::run({"x = zeros(10, 1); argvet(x, x, x, zeros(2, 4), zeros(2, 4), zeros(2, 4), 1)"}, limits);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text,
-              "column 35: the arrays of this statement would hold more than 40 elements in all (4 times "
+              "column 74: the arrays of this statement would hold more than 40 elements in all (4 times "
               "--max-elements)");
 }
 

@@ -168,9 +168,11 @@ TEST(Running, AnInterruptStopsWhatRunsAndKeepsTheWorkspace) {
 TEST(Running, AllVariablesTogetherAreBounded) {
     hxshell::Limits limits;
     limits.maxElements = 10;
-    // Three variables of 10 leave room for 10 more, not for a copy of one
-    // and a new array; changing one in place takes no room.
-    const Outcome r = runFile({"a = zeros(1, 10); b = a; c = a;", "d = [a 1]", "for k = 1:3, a(k) = 1; end, disp(a(3))"},
+    // Three names of one array hold it once; a write through a shared name
+    // counts its copy (10 more than the 30 held and the 2 of b(1) = 5), and
+    // changing an unshared one in place takes no room.
+    const Outcome r = runFile({"a = zeros(1, 10); b = a; c = a; d = -a; e = -d;", "b(1) = 5",
+                               "clear b c", "for k = 1:3, a(k) = 1; end, disp(a(3))"},
                               limits);
     ASSERT_EQ(r.events.size(), 2u);
     EXPECT_EQ(r.events[0].text,
@@ -184,16 +186,17 @@ TEST(Running, AllVariablesTogetherAreBounded) {
               "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)|6\n|");
 }
 
-TEST(Running, CopiesOfStructsInCellsAreCounted) {
-    // c holds 5 elements: the cell, the struct and its three; 8 copies of
-    // it are 40 more, whether or not they are kept.
+TEST(Running, EntriesOfCellsAreSharedNotCopied) {
+    // c holds 5 elements: the cell, the struct and its three. Repeating it
+    // shares the struct, so a statement counts only the new slots; a cell
+    // kept in a variable counts what its entries hold, each time entered.
     hxshell::Limits limits;
     limits.maxElements = 10;
-    const std::string over = "the arrays of this statement would hold more than 40 elements in all (4 times --max-elements)|";
+    const std::string over = "the variables would hold 45 elements in all, more than 40 (4 times --max-elements)|";
     const Outcome r = runFile({"s.a = zeros(1, 3); c = {s}; clear s", "disp(numel(repmat(c, 1, 8)))",
-                               "disp(numel(fliplr(repmat(c, 1, 4))))", "disp(numel(repmat(c, 1, 2)))"},
+                               "disp(numel(fliplr(repmat(c, 1, 4))))", "d = repmat(c, 1, 8);", "disp(exist('d'))"},
                               limits);
-    EXPECT_EQ(texts(r), over + over + "2\n|");
+    EXPECT_EQ(texts(r), "8\n|4\n|" + over + "0\n|");
 }
 
 TEST(Running, ALoopOverARangeTakesItsElementsAsTheyCome) {

@@ -1,6 +1,11 @@
-// The stand-in host's array store: owning arrays of every kind the host
-// hands a plug-in, built by the tests, the shell, the benchmarks and the
-// fuzzers. A plug-in only ever sees the opaque hxArray behind get().
+// The stand-in host's array store: arrays of every kind the host hands a
+// plug-in, built by the tests, the shell, the benchmarks and the fuzzers. A
+// plug-in only ever sees the opaque hxArray behind get().
+//
+// Arrays are values shared until written, as the host keeps them: copying
+// an ArrayPtr, putting an array in a cell or a field and clone() share the
+// storage; a write through a non-const ArrayPtr first copies storage that
+// another holder sees, once (detach). Arrays are not shared across threads.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +36,40 @@ std::optional<std::size_t> elementCount(const Dims& dims);
 std::size_t largestAllocation();
 
 class Array;
-using ArrayPtr = std::unique_ptr<Array>;
+
+// A counted reference to an array. Const access reads the storage where it
+// lies; the non-const accessors are the one place that copies it, when it
+// is shared, so a holder never writes into what another sees.
+class ArrayPtr {
+public:
+    ArrayPtr() noexcept = default;
+    ArrayPtr(std::nullptr_t) noexcept {}  // NOLINT: as a null unique_ptr converts
+    ArrayPtr(const ArrayPtr& other);
+    ArrayPtr(ArrayPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    ArrayPtr& operator=(const ArrayPtr& other);
+    ArrayPtr& operator=(ArrayPtr&& other) noexcept;
+    ~ArrayPtr() { reset(); }
+
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    const Array* get() const noexcept { return p_; }
+    const Array& operator*() const noexcept { return *p_; }
+    const Array* operator->() const noexcept { return p_; }
+    // Mutable access: storage that another holder shares is copied first.
+    Array& operator*() { return *write(); }
+    Array* operator->() { return write(); }
+    Array* write();
+    // True when another holder sees the same storage.
+    bool isShared() const noexcept;
+    void reset() noexcept;
+
+    friend bool operator==(const ArrayPtr& a, std::nullptr_t) noexcept { return !a; }
+    friend bool operator!=(const ArrayPtr& a, std::nullptr_t) noexcept { return static_cast<bool>(a); }
+
+private:
+    friend class Array;
+    explicit ArrayPtr(Array* adopted) noexcept : p_(adopted) {}  // takes over one reference
+    Array* p_ = nullptr;
+};
 
 class Array {
 public:
@@ -66,6 +104,8 @@ public:
     static ArrayPtr object(const std::string& className, ArrayPtr inner);
 
     const hxArray* get() const;
+    // Another holder of this storage, written only after a copy.
+    ArrayPtr share() const;
 
     hxClassID storedClassId() const;
     hxClassID classId() const;  // resolved
@@ -83,8 +123,12 @@ public:
 
     void* realData();  // null when the block is absent
     void* imagData();
+    const void* realData() const;
+    const void* imagData() const;
     template <class T> T* real() { return static_cast<T*>(realData()); }
     template <class T> T* imag() { return static_cast<T*>(imagData()); }
+    template <class T> const T* real() const { return static_cast<const T*>(realData()); }
+    template <class T> const T* imag() const { return static_cast<const T*>(imagData()); }
     // Drops a block, for arrays whose host hands back a null pointer.
     void dropReal();
     void dropImag();
@@ -112,8 +156,20 @@ public:
     // False, a unchanged, for any other array or fewer elements.
     static bool grow(ArrayPtr& a, Dims dims);
 
+    // A copy of the array's own storage; a cell's or a struct's entries
+    // are shared with it, as the host shares them.
     ArrayPtr clone() const;
     bool sameAs(const Array& other) const;  // deep comparison of everything observable
+    // Elements held: the array's own and, in a cell or struct, those its
+    // entries hold (as often as they are entered); kept as entries change.
+    std::size_t heldElements() const;
+    // Copies that writes through a shared ArrayPtr made, in this process.
+    static std::size_t detachCount();
+    // How many names a client (the shell's variables) gives this storage:
+    // its own count, kept with the storage so that it needs no lookup. A
+    // copy starts at 0.
+    std::size_t names() const;
+    void setNames(std::size_t n) const;
 
     struct Record;
     // An array and its element blocks are one allocation, freed here.
@@ -121,8 +177,13 @@ public:
 
 private:
     Array();
+    friend class ArrayPtr;
+    static ArrayPtr adopt(Array* a) noexcept { return ArrayPtr(a); }
+    // Drops one reference; the last one frees the array and, without
+    // recursion, the entries it held last.
+    static void release(Array* a) noexcept;
     // Room for the record (host/src/record.h); the blocks follow it.
-    alignas(16) unsigned char record_[32];
+    alignas(16) unsigned char record_[48];
 };
 
 // Shorthands for the common cases.

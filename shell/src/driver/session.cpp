@@ -104,13 +104,31 @@ bool Session::handle(const Event& e) {
     return false;
 }
 
+namespace {
+
+// Inputs holding at most this many elements in all are fingerprinted
+// before and after the call.
+constexpr std::size_t kVerifiedElements = std::size_t{1} << 16;
+
+}  // namespace
+
 // True when the call raised an error that nothing catches.
 bool Session::onCall(const Event& e) {
     std::vector<const standin::Array*> inputs;
-    for (const auto& a : e.arguments) inputs.push_back(a.get());
+    std::size_t held = 0;
+    for (const auto& a : e.arguments) {
+        inputs.push_back(a.get());
+        held += a->heldElements() <= kVerifiedElements ? a->heldElements() : kVerifiedElements + 1;
+    }
+    // The inputs are the variables' own storage, shared: the plug-in reads
+    // them where they lie. Proving it changed none costs two passes over
+    // them, which small inputs (every test's) get; large ones would pay
+    // more for the proof than for the check.
+    standin::CallOptions options;
+    options.verifyInputs = held <= kVerifiedElements;
     standin::Outcome local;
     standin::Outcome& outcome = e.outcome != nullptr ? *e.outcome : local;
-    outcome = plugin_.call(inputs);
+    outcome = plugin_.call(inputs, options);
     const bool error = outcome.status == standin::Outcome::Status::Error;
     ++(error ? errors_ : returned_);
     if (error && e.caught) ++caught_;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "library/builders.h"
 #include "library/functions.h"
@@ -18,7 +19,7 @@ namespace hxshell {
 namespace {
 
 const Array& functionOf(FunctionCall& c) {
-    const Array& f = *c.args[0].array;
+    const Array& f = *std::as_const(c.args[0].array);
     const bool name = f.storedClassId() == hxCHAR_CLASS && f.dims().size() == 2 && f.dims()[0] == 1 &&
                       f.numberOfElements() != 0;
     if (!isHandle(f) && !name)
@@ -51,12 +52,12 @@ bool namesOption(const Array& a, const char* option) {
 std::size_t readOptions(FunctionCall& c, bool& uniform) {
     std::size_t end = c.args.size();
     while (end >= 4) {
-        const Array& name = *c.args[end - 2].array;
+        const Array& name = *std::as_const(c.args[end - 2].array);
         if (namesOption(name, "ErrorHandler"))
             refuse(c.argPos[end - 2], c.name + "(..., 'ErrorHandler', H) is not supported in hxhost; catch errors "
                                                "with try and catch instead");
         if (!namesOption(name, "UniformOutput")) break;
-        const Array& value = *c.args[end - 1].array;
+        const Array& value = *std::as_const(c.args[end - 1].array);
         if (!isPlainArray(value) || value.storedClassId() == hxCHAR_CLASS || value.numberOfElements() != 1 ||
             value.isComplex())
             refuse(c.argPos[end - 1], c.name + "(..., 'UniformOutput', TF) needs TF to be true or false");
@@ -71,7 +72,7 @@ std::size_t readOptions(FunctionCall& c, bool& uniform) {
 // The arrays that the function is applied over, element by element: all of one size.
 void checkArrays(FunctionCall& c, std::size_t end, bool cells) {
     for (std::size_t k = 1; k < end; ++k) {
-        const Array& a = *c.args[k].array;
+        const Array& a = *std::as_const(c.args[k].array);
         if (cells && a.storedClassId() != hxCELL_CLASS) {
             if (a.storedClassId() == hxCHAR_CLASS)
                 refuse(c.argPos[k], "'" + excerpt(std::string(const_cast<Array&>(a).real<char>(), a.numberOfElements())) +
@@ -79,7 +80,7 @@ void checkArrays(FunctionCall& c, std::size_t end, bool cells) {
             refuse(c.argPos[k], "cellfun(...) takes cell arrays after the function, not " + excerpt(a.className()));
         }
         const Dims d = isHandle(a) ? Dims{1, 1} : a.dims();
-        const Dims first = isHandle(*c.args[1].array) ? Dims{1, 1} : c.args[1].array->dims();
+        const Dims first = isHandle(*std::as_const(c.args[1].array)) ? Dims{1, 1} : std::as_const(c.args[1].array)->dims();
         if (d != first)
             refuse(c.argPos[k], c.name + "(...) needs its arrays to be of one size, not " + dimsText(first) + " and " +
                                     dimsText(d));
@@ -89,7 +90,7 @@ void checkArrays(FunctionCall& c, std::size_t end, bool cells) {
 // Element i of an array as the function receives it: a cell's entry for
 // cellfun, else the element alone (a 1-by-1 of its class).
 Value elementFor(FunctionCall& c, std::size_t k, std::size_t i, bool cells) {
-    const Array& a = *c.args[k].array;
+    const Array& a = *std::as_const(c.args[k].array);
     if (cells) {
         const Array* e = a.cellEntry(i);
         if (e != nullptr) return copyOf(*e, c.pos, c.budget);
@@ -110,7 +111,7 @@ std::string elementText(std::size_t i, std::size_t j, std::size_t outputs) {
 // as the host asks; the array is made at the first, complex once any is.
 void placeUniform(FunctionCall& c, ArrayPtr& out, const Value& r, std::size_t i, std::size_t j, std::size_t outputs,
                   const Dims& dims, std::size_t n) {
-    const Array& a = *r.array;
+    const Array& a = *std::as_const(r.array);
     const std::string where = elementText(i, j, outputs);
     const std::string hint = "; give 'UniformOutput', false for a cell of them";
     if (!isPlainArray(a) || a.numberOfElements() != 1)
@@ -142,7 +143,7 @@ void callOverElements(FunctionCall& c) {
     bool uniform = true;
     const std::size_t end = readOptions(c, uniform);
     checkArrays(c, end, cells);
-    const Array& shape = *c.args[1].array;
+    const Array& shape = *std::as_const(c.args[1].array);
     const Dims dims = isHandle(shape) ? Dims{1, 1} : shape.dims();
     const std::size_t n = checkedCount(dims, c.pos);
     const std::size_t outputs = c.nargout == 0 ? 1 : c.nargout;

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "values/classes.h"
 
@@ -158,7 +159,7 @@ Value callBuilder(const Builder& b, BuilderCall& c) {
 }
 
 std::size_t dimensionOf(const Value& v, Pos pos) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS || a.numberOfElements() != 1 || a.isComplex())
         refuse(pos, "a dimension must be a real number");
     if (!v.exactReal.empty() && v.exactReal[0].exact) {
@@ -177,9 +178,9 @@ std::size_t dimensionOf(const Value& v, Pos pos) {
 Dims dimensionsOf(BuilderCall& c, std::size_t first) {
     Dims dims;
     const std::size_t given = c.args.size() - first;
-    if (given == 1 && c.args[first].array->numberOfElements() > 1) {
+    if (given == 1 && std::as_const(c.args[first].array)->numberOfElements() > 1) {
         // zeros([2 3]): the sizes as one vector.
-        const Array& a = *c.args[first].array;
+        const Array& a = *std::as_const(c.args[first].array);
         if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS || a.dims().size() != 2 || a.dims()[0] != 1)
             refuse(c.argPos[first], "the sizes must be a row of numbers");
         const std::vector<double> v = toDoubles(a, false);
@@ -197,12 +198,12 @@ Dims dimensionsOf(BuilderCall& c, std::size_t first) {
 
 hxClassID trailingClass(BuilderCall& c, hxClassID fallback, bool integers) {
     for (std::size_t k = 0; k < c.args.size(); ++k) {
-        const Array& a = *c.args[k].array;
+        const Array& a = *std::as_const(c.args[k].array);
         if (a.storedClassId() == hxCHAR_CLASS && a.dims() == Dims{1, 4} && textOf(c.args[k], c.argPos[k], "") == "like")
             refuse(c.argPos[k], c.name + "(..., 'like', X) is not supported; name the class instead");
     }
     if (c.args.empty()) return fallback;
-    const Array& last = *c.args.back().array;
+    const Array& last = *std::as_const(c.args.back().array);
     if (last.storedClassId() != hxCHAR_CLASS) return fallback;
     const std::string name = textOf(c.args.back(), c.argPos.back(), "a class name");
     const hxClassID cls = classNamed(name);
@@ -214,7 +215,7 @@ hxClassID trailingClass(BuilderCall& c, hxClassID fallback, bool integers) {
 }
 
 std::string textOf(const Value& v, Pos pos, const std::string& what) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (a.storedClassId() != hxCHAR_CLASS || a.dims().size() != 2 || (a.dims()[0] != 1 && a.numberOfElements() != 0))
         refuse(pos, what + " must be a text such as 'double'");
     if (a.numberOfElements() == 0) return "";
@@ -222,7 +223,7 @@ std::string textOf(const Value& v, Pos pos, const std::string& what) {
 }
 
 double scalarOf(const Value& v, Pos pos, const std::string& what) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (!isPlainArray(a) || a.numberOfElements() != 1 || a.isComplex()) refuse(pos, what + " must be a real number");
     return toDoubles(a, false)[0];
 }

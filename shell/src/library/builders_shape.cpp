@@ -2,6 +2,7 @@
 // eye.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "library/builders.h"
 #include "values/classes.h"
@@ -33,7 +34,7 @@ ArrayPtr sameKind(const Array& a, const Dims& dims, Pos pos) {
 void moveElement(const Array& a, std::size_t from, Array& out, std::size_t to) {
     Array& in = const_cast<Array&>(a);
     if (a.storedClassId() == hxCELL_CLASS) {
-        if (const Array* e = a.cellEntry(from)) out.setCell(to, e->clone());
+        if (const Array* e = a.cellEntry(from)) out.setCell(to, e->share());
         return;
     }
     const std::size_t size = a.elementSize();
@@ -46,18 +47,18 @@ void moveElement(const Array& a, std::size_t from, Array& out, std::size_t to) {
 
 Value buildReshape(BuilderCall& c) {
     Value& src = c.args[0];
-    const Array& a = *src.array;
+    const Array& a = *std::as_const(src.array);
     requireShapeable(a, c.pos, "reshape");
     Dims dims;
     std::size_t unknown = 0, known = 1, open = c.args.size();
     if (c.args.size() == 2) {
         BuilderCall sizes{c.name, c.pos, c.args, c.argPos, c.budget, c.random};
-        if (c.args[1].array->numberOfElements() < 2)
+        if (std::as_const(c.args[1].array)->numberOfElements() < 2)
             refuse(c.argPos[1], "reshape(...) needs two or more dimensions, as a vector or one by one");
         dims = dimensionsOf(sizes, 1);
     } else {
         for (std::size_t k = 1; k < c.args.size(); ++k) {
-            if (isEmpty00(*c.args[k].array)) {
+            if (isEmpty00(*std::as_const(c.args[k].array))) {
                 if (++unknown > 1) refuse(c.argPos[k], "reshape(...) takes at most one [] size");
                 open = dims.size();
                 dims.push_back(1);
@@ -79,7 +80,6 @@ Value buildReshape(BuilderCall& c) {
         refuse(c.pos, "reshape(...) needs dimensions whose product is " + std::to_string(n) +
                           ", the element count of its array, not " + std::to_string(count));
     c.budget.reserve(count, c.pos, "reshape(...)");
-    if (a.storedClassId() == hxCELL_CLASS) c.budget.spend(heldCount(a) - count, c.pos);
     Value v;
     v.array = sameKind(a, dims, c.pos);
     for (std::size_t i = 0; i < count; ++i) moveElement(a, i, *v.array, i);
@@ -89,7 +89,7 @@ Value buildReshape(BuilderCall& c) {
 }
 
 Value buildRepmat(BuilderCall& c) {
-    const Array& a = *c.args[0].array;
+    const Array& a = *std::as_const(c.args[0].array);
     requireShapeable(a, c.pos, "repmat");
     Dims copies = dimensionsOf(c, 1);
     const Dims& d = a.dims();
@@ -113,8 +113,6 @@ Value buildRepmat(BuilderCall& c) {
             rest /= r[k];
             stride *= extent;
         }
-        if (a.storedClassId() == hxCELL_CLASS && a.cellEntry(from) != nullptr)
-            c.budget.spend(heldCount(*a.cellEntry(from)), c.pos);
         moveElement(a, from, *v.array, i);
     }
     return v;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "library/builders.h"
 #include "values/classes.h"
@@ -13,8 +14,8 @@ namespace hxshell {
 Value buildComplex(BuilderCall& c) {
     Value& re = c.args[0];
     Value& im = c.args[1];
-    const Array& r = *re.array;
-    const Array& i = *im.array;
+    const Array& r = *std::as_const(re.array);
+    const Array& i = *std::as_const(im.array);
     for (const Array* part : {&r, &i}) {
         if (!isNumericClass(part->storedClassId()))
             refuse(c.pos, "complex(...) takes numeric RE and IM, not " + part->className());
@@ -45,7 +46,7 @@ Value buildComplex(BuilderCall& c) {
 
 Value buildSparse(BuilderCall& c) {
     Value& src = c.args[0];
-    const Array& a = *src.array;
+    const Array& a = *std::as_const(src.array);
     if (a.isSparse()) return std::move(src);  // already stored sparse
     const hxClassID cls = a.storedClassId();
     if (cls != hxDOUBLE_CLASS && cls != hxLOGICAL_CLASS)
@@ -93,14 +94,14 @@ Value buildSparse(BuilderCall& c) {
 
 Value buildChar(BuilderCall& c) {
     // char(65) converts; char('a', 'bcd') stacks texts as rows.
-    if (c.args.size() == 1 && c.args[0].array->storedClassId() != hxCHAR_CLASS &&
-        c.args[0].array->storedClassId() != hxCELL_CLASS)
+    if (c.args.size() == 1 && std::as_const(c.args[0].array)->storedClassId() != hxCHAR_CLASS &&
+        std::as_const(c.args[0].array)->storedClassId() != hxCELL_CLASS)
         return convert(c.args[0], hxCHAR_CLASS, c.budget, c.pos, "char");
     // A cell's entries are texts in turn, in column order.
     std::vector<const Array*> texts;
     std::vector<Pos> where;
     for (std::size_t k = 0; k < c.args.size(); ++k) {
-        const Array& a = *c.args[k].array;
+        const Array& a = *std::as_const(c.args[k].array);
         if (a.storedClassId() != hxCELL_CLASS) {
             texts.push_back(&a);
             where.push_back(c.argPos[k]);
@@ -150,7 +151,7 @@ Value buildStruct(BuilderCall& c) {
     Dims dims{1, 1};
     const Array* sized = nullptr;  // the first cell value of more than one entry
     for (std::size_t k = 0; k < c.args.size(); k += 2) {
-        Array& n = *c.args[k].array;
+        const Array& n = *std::as_const(c.args[k].array);
         if (n.storedClassId() != hxCHAR_CLASS || n.dims().size() != 2 || n.dims()[0] != 1)
             refuse(c.argPos[k], "struct(...) needs a field name here, not a " + dimsText(n.dims()) + " " +
                                     excerpt(n.className()));
@@ -158,7 +159,7 @@ Value buildStruct(BuilderCall& c) {
         checkFieldName(names.back(), c.argPos[k]);
         if (std::find(names.begin(), names.end() - 1, names.back()) != names.end() - 1)
             refuse(c.argPos[k], "struct(...) names the field '" + names.back() + "' twice");
-        const Array& v = *c.args[k + 1].array;
+        const Array& v = *std::as_const(c.args[k + 1].array);
         if (v.storedClassId() != hxCELL_CLASS || v.numberOfElements() == 1) continue;
         if (sized != nullptr && v.dims() != sized->dims())
             refuse(c.argPos[k + 1], "struct(...) needs its cell values of one size, not " + dimsText(sized->dims()) +
@@ -170,32 +171,24 @@ Value buildStruct(BuilderCall& c) {
     c.budget.reserve(count, c.pos, "struct(...)");
     ArrayPtr s = newStruct(dims, names, c.pos);
     for (std::size_t f = 0; f < names.size(); ++f) {
-        Array& v = *c.args[2 * f + 1].array;
+        const Array& v = *std::as_const(c.args[2 * f + 1].array);
         if (v.storedClassId() != hxCELL_CLASS) {
-            // One value shared by every element: copies for all but the last.
-            for (std::size_t i = 0; i + 1 < count; ++i) {
-                c.budget.spend(heldCount(v), c.pos);
-                s->setField(i, f, v.clone());
-            }
-            if (count != 0) s->setField(count - 1, f, std::move(c.args[2 * f + 1].array));
+            // One value shared by every element.
+            for (std::size_t i = 0; i < count; ++i) s->setField(i, f, v.share());
             continue;
         }
         const bool spread = v.numberOfElements() == 1;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Array* e = v.cellEntry(spread ? 0 : i);
-            if (e == nullptr) continue;
-            if (spread) c.budget.spend(heldCount(*e), c.pos);
-            s->setField(i, f, spread ? e->clone() : v.takeCell(i));
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (const Array* e = v.cellEntry(spread ? 0 : i)) s->setField(i, f, e->share());
     }
     return valueOf(std::move(s));
 }
 
 Value buildObject(BuilderCall& c) {
-    const Array& n = *c.args[0].array;
+    const Array& n = *std::as_const(c.args[0].array);
     if (n.storedClassId() != hxCHAR_CLASS || n.dims().size() != 2 || n.dims()[0] != 1 || n.dims()[1] == 0)
         refuse(c.argPos[0], "object(...) needs a class name as its first argument, such as 'myclass'");
-    const std::string className(c.args[0].array->real<char>(), n.numberOfElements());
+    const std::string className(std::as_const(c.args[0].array)->real<char>(), n.numberOfElements());
     return valueOf(Array::object(className, std::move(c.args[1].array)));
 }
 

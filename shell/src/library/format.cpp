@@ -302,7 +302,7 @@ int starValue(Elements& in, Pos pos, const std::string& what, Budget& budget) {
 }  // namespace
 
 std::string formatArgument(const Value& v, Pos pos, const std::string& what) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     const Dims d = a.dims();
     if (a.storedClassId() != hxCHAR_CLASS || (a.numberOfElements() != 0 && (d.size() != 2 || d[0] != 1)))
         refuse(pos, what + "'s format must be a text such as '%d\\n'");
@@ -313,7 +313,7 @@ std::string formatArgument(const Value& v, Pos pos, const std::string& what) {
 std::string formatText(const std::string& format, const std::vector<Value>& args, std::size_t first, Budget& budget,
                        Pos pos, const std::string& what) {
     for (std::size_t k = first; k < args.size(); ++k) {
-        const Array& a = *args[k].array;
+        const Array& a = *std::as_const(args[k].array);
         if (a.isSparse()) refuse(pos, what + " takes full arrays, not sparse ones");
         if (!isPlainArray(a))
             refuse(pos, what + " takes numeric, logical or char arguments, not " + excerpt(a.className()));

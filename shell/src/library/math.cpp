@@ -7,6 +7,7 @@
 #include <complex>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "library/elementwise.h"
 #include "library/functions.h"
@@ -108,7 +109,7 @@ struct Computed {
 // computes in T, logical and char in double; integers, when they keep
 // their class, go straight into out.
 template <class T>
-Computed mapElements(Fn f, Array& a, Array* sameClass) {
+Computed mapElements(Fn f, const Array& a, Array* sameClass) {
     const std::size_t n = a.numberOfElements();
     const T* re = a.real<T>();
     const T* im = a.imag<T>();
@@ -142,7 +143,7 @@ Computed mapElements(Fn f, Array& a, Array* sameClass) {
 }
 
 void callElementwise(Fn f, FunctionCall& c) {
-    Array& a = *c.args[0].array;
+    const Array& a = *std::as_const(c.args[0].array);
     if (a.isSparse()) refuse(c.argPos[0], c.name + "(...) does not take sparse arrays in hxhost");
     if (!isPlainArray(a))
         refuse(c.argPos[0], c.name + "(...) takes numeric, logical or char values, not " + excerpt(a.className()));
@@ -158,7 +159,7 @@ void callElementwise(Fn f, FunctionCall& c) {
     Value out;
     if (isIntegerClass(cls) && !a.isComplex()) out = valueOf(newNumeric(cls, a.dims(), false, c.pos));
     Computed r;
-    withElementType(in, [&](auto tag) { r = mapElements<decltype(tag)>(f, a, out.array.get()); });
+    withElementType(in, [&](auto tag) { r = mapElements<decltype(tag)>(f, a, out.array.write()); });
     if (!out.array) {
         out = valueOf(cls == hxLOGICAL_CLASS ? newLogical(a.dims(), c.pos)
                                              : newNumeric(cls, a.dims(), r.complex, c.pos));
@@ -203,7 +204,7 @@ T wholeModOf(T x, T y, bool isMod) {
 // 64-bit integer.
 template <class T>
 T wholeElement(hxClassID cls, const std::vector<double>& asDouble, std::size_t i, FunctionCall& c, std::size_t arg) {
-    Array& a = *c.args[arg].array;
+    const Array& a = *std::as_const(c.args[arg].array);
     if (a.storedClassId() == cls) return a.real<T>()[i];
     const double x = asDouble[i];
     const double low = std::is_signed_v<T> ? -0x1p63 : 0;
@@ -216,8 +217,8 @@ T wholeElement(hxClassID cls, const std::vector<double>& asDouble, std::size_t i
 
 void callModRem(FunctionCall& c) {
     const bool isMod = c.name == "mod";
-    const Array& a = *c.args[0].array;
-    const Array& b = *c.args[1].array;
+    const Array& a = *std::as_const(c.args[0].array);
+    const Array& b = *std::as_const(c.args[1].array);
     const hxClassID cls = arithmeticClass(a, b, c.pos, isMod ? "mod(...)" : "rem(...)");
     if (a.isComplex() || b.isComplex()) refuse(c.pos, c.name + "(...) takes real values, not complex ones");
     const bool scalarA = a.numberOfElements() == 1;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "values/classes.h"
 
@@ -93,8 +94,8 @@ struct Reduction {
 Reduction reductionOf(FunctionCall& call, const Array& a, bool running) {
     const Dims d = a.dims();
     const std::size_t n = a.numberOfElements();
-    if (call.args.size() >= 2 && call.args[1].array->storedClassId() == hxCHAR_CLASS) {
-        if (running || optionText(*call.args[1].array) != "all")
+    if (call.args.size() >= 2 && std::as_const(call.args[1].array)->storedClassId() == hxCHAR_CLASS) {
+        if (running || optionText(*std::as_const(call.args[1].array)) != "all")
             refuse(call.argPos[1], call.name + "(...) takes a dimension here" + (running ? "" : ", or 'all'"));
         return {Along{1, n, 1, 1}, running ? d : Dims{1, 1}};
     }
@@ -172,7 +173,7 @@ void fnAnyAll(FunctionCall& call) {
 }
 
 void fnNnz(FunctionCall& call) {
-    const Array& a = *call.args[0].array;
+    const Array& a = *std::as_const(call.args[0].array);
     if (!isPlainArray(a) && !(a.isSparse() && a.classId() != hxCHAR_CLASS))
         refuse(call.argPos[0], "nnz(...) takes a numeric, logical or char array, not " + excerpt(a.className()));
     std::size_t count = 0;
@@ -187,7 +188,7 @@ void fnDiff(FunctionCall& call) {
     const hxClassID cls = arithmeticResult(a, call);
     std::size_t times = 1;
     if (call.args.size() >= 2) {
-        const Array& n = *call.args[1].array;
+        const Array& n = *std::as_const(call.args[1].array);
         const double x = isPlainArray(n) && n.numberOfElements() == 1 ? static_cast<double>(elementAt(n, 0, false)) : -1;
         if (!(x >= 0) || std::floor(x) != x || x > 1e15)
             refuse(call.argPos[1], "diff(X, N)'s N must be a whole number, 0 or more");
@@ -261,7 +262,7 @@ std::size_t defaultDim(const Dims& dims) {
 }
 
 std::size_t dimArgument(FunctionCall& call, std::size_t k) {
-    const Array& a = *call.args[k].array;
+    const Array& a = *std::as_const(call.args[k].array);
     const double x = isPlainArray(a) && a.numberOfElements() == 1 && !a.isComplex() && a.storedClassId() != hxCHAR_CLASS
                          ? static_cast<double>(elementAt(a, 0, false))
                          : 0;
@@ -283,7 +284,7 @@ std::string optionText(const Array& a) {
 }
 
 const Array& plainArgument(FunctionCall& call, std::size_t k) {
-    const Array& a = *call.args[k].array;
+    const Array& a = *std::as_const(call.args[k].array);
     if (a.isSparse()) refuse(call.argPos[k], call.name + "(...) does not take sparse arrays in hxhost");
     if (!isPlainArray(a))
         refuse(call.argPos[k], call.name + "(...) takes a numeric, logical or char array, not " + excerpt(a.className()));

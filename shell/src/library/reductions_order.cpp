@@ -137,12 +137,12 @@ void elementwise(FunctionCall& call, bool isMax) {
 
 void fnMinMax(FunctionCall& call) {
     const bool isMax = call.name == "max";
-    const std::string option = optionText(*call.args.back().array);
+    const std::string option = optionText(*std::as_const(call.args.back().array));
     if (call.args.size() > 1 && (option == "omitnan" || option == "includenan"))
         refuse(call.argPos.back(), call.name + "(..., '" + option + "') is not supported; NaN is ignored unless all are NaN");
     if (call.args.size() == 2) return elementwise(call, isMax);
     const Array& a = plainArgument(call, 0);
-    if (call.args.size() == 3 && call.args[1].array->numberOfElements() != 0)
+    if (call.args.size() == 3 && std::as_const(call.args[1].array)->numberOfElements() != 0)
         refuse(call.argPos[1], call.name + "(A, B, DIM) is not supported; the second argument must be [] with a dimension");
     const Dims d = a.dims();
     const bool whole = call.args.size() < 3 && d == Dims{0, 0};  // max([]) is []
@@ -225,7 +225,7 @@ void orderRun(const Array& a, const Along& along, std::size_t run, bool descend,
 }
 
 bool descendArgument(FunctionCall& call, std::size_t k) {
-    const std::string mode = optionText(*call.args[k].array);
+    const std::string mode = optionText(*std::as_const(call.args[k].array));
     if (mode != "ascend" && mode != "descend")
         refuse(call.argPos[k], call.name + "(...)'s direction must be 'ascend' or 'descend'");
     return mode == "descend";
@@ -262,7 +262,7 @@ void sortNumbers(FunctionCall& call) {
     bool descend = false;
     std::size_t dim = defaultDim(d);
     if (call.args.size() >= 2) {
-        if (call.args[1].array->storedClassId() == hxCHAR_CLASS) {
+        if (std::as_const(call.args[1].array)->storedClassId() == hxCHAR_CLASS) {
             if (call.args.size() == 3) refuse(call.argPos[2], "sort(...) takes the dimension before the direction");
             descend = descendArgument(call, 1);
         } else {
@@ -292,7 +292,7 @@ void sortNumbers(FunctionCall& call) {
 
 // A row or column cell of texts, as sort and unique take one; the texts.
 std::vector<std::string> textsOf(FunctionCall& call) {
-    const Array& c = *call.args[0].array;
+    const Array& c = *std::as_const(call.args[0].array);
     const Dims d = c.dims();
     if (d.size() != 2 || (d[0] != 1 && d[1] != 1 && c.numberOfElements() != 0))
         refuse(call.argPos[0], call.name + "(...) takes a row or column of texts, not a " + dimsText(d) + " cell");
@@ -319,25 +319,22 @@ std::vector<std::size_t> textOrder(const std::vector<std::string>& texts, bool d
 
 // A cell of c's entries at the positions from, in that order.
 Value cellOf(const Array& c, const std::vector<std::size_t>& from, const Dims& dims, FunctionCall& call) {
-    std::size_t held = 0;
-    for (std::size_t i : from) held += heldCount(*c.cellEntry(i));
     call.budget.reserve(from.size(), call.pos, call.name + "(...)");
-    call.budget.spend(held, call.pos);
     Value out = valueOf(newCell(dims, call.pos));
-    for (std::size_t k = 0; k < from.size(); ++k) out.array->setCell(k, c.cellEntry(from[k])->clone());
+    for (std::size_t k = 0; k < from.size(); ++k) out.array->setCell(k, c.cellEntry(from[k])->share());
     return out;
 }
 
 }  // namespace
 
 void fnSort(FunctionCall& call) {
-    if (call.args[0].array->storedClassId() == hxCELL_CLASS) {
+    if (std::as_const(call.args[0].array)->storedClassId() == hxCELL_CLASS) {
         const std::vector<std::string> texts = textsOf(call);
-        if (call.args.size() == 3 || (call.args.size() == 2 && call.args[1].array->storedClassId() != hxCHAR_CLASS))
+        if (call.args.size() == 3 || (call.args.size() == 2 && std::as_const(call.args[1].array)->storedClassId() != hxCHAR_CLASS))
             refuse(call.pos, "sort(...) of texts takes a direction alone");
         const std::vector<std::size_t> order = textOrder(texts, call.args.size() == 2 && descendArgument(call, 1));
-        const Dims d = call.args[0].array->dims();
-        call.out.push_back(cellOf(*call.args[0].array, order, d, call));
+        const Dims d = std::as_const(call.args[0].array)->dims();
+        call.out.push_back(cellOf(*std::as_const(call.args[0].array), order, d, call));
         std::vector<double> where(order.size());
         for (std::size_t k = 0; k < order.size(); ++k) where[k] = static_cast<double>(order[k] + 1);
         if (call.nargout >= 2) call.out.push_back(indexValues(where, d, call));
@@ -355,12 +352,12 @@ void fnUnique(FunctionCall& call) {
     if (call.args.size() > 2) refuse(call.argPos[2], "unique(...) takes one option, or 'rows' and one");
     bool stable = false;
     if (call.args.size() == 2) {
-        const std::string mode = optionText(*call.args[1].array);
+        const std::string mode = optionText(*std::as_const(call.args[1].array));
         if (mode != "sorted" && mode != "stable")
             refuse(call.argPos[1], "unique(...)'s option must be 'sorted' or 'stable'");
         stable = mode == "stable";
     }
-    const Array& in = *call.args[0].array;
+    const Array& in = *std::as_const(call.args[0].array);
     const bool cell = in.storedClassId() == hxCELL_CLASS;
     std::vector<std::string> texts;
     std::vector<std::size_t> order;
@@ -428,7 +425,7 @@ void fnFind(FunctionCall& call) {
     std::size_t limit = n;
     bool last = false;
     if (call.args.size() >= 2) {
-        const Array& k = *call.args[1].array;
+        const Array& k = *std::as_const(call.args[1].array);
         const double x = isPlainArray(k) && k.numberOfElements() == 1 && !k.isComplex()
                              ? static_cast<double>(elementAt(k, 0, false))
                              : 0;
@@ -437,7 +434,7 @@ void fnFind(FunctionCall& call) {
         limit = x >= static_cast<double>(n) ? n : static_cast<std::size_t>(x);
     }
     if (call.args.size() == 3) {
-        const std::string dir = optionText(*call.args[2].array);
+        const std::string dir = optionText(*std::as_const(call.args[2].array));
         if (dir != "first" && dir != "last") refuse(call.argPos[2], "find(...)'s direction must be 'first' or 'last'");
         last = dir == "last";
     }

@@ -2,6 +2,7 @@
 // vertcat, num2cell, cell2mat. Elements move as they are, in their own
 // class; concatenation goes through the class rules of [ ].
 #include <cmath>
+#include <utility>
 
 #include "library/builders.h"
 #include "library/functions.h"
@@ -16,14 +17,12 @@ namespace {
 std::size_t sizeAt(const Dims& d, std::size_t k) { return k < d.size() ? d[k] : 1; }
 
 const Array& movable(FunctionCall& c) {
-    requireShapeable(*c.args[0].array, c.argPos[0], c.name);
-    return *c.args[0].array;
+    requireShapeable(*std::as_const(c.args[0].array), c.argPos[0], c.name);
+    return *std::as_const(c.args[0].array);
 }
 
-// Element from of a into element to of out, cell entries counted as they are copied.
-void moveCounted(const Array& a, std::size_t from, Array& out, std::size_t to, FunctionCall& c) {
-    if (a.storedClassId() == hxCELL_CLASS && a.cellEntry(from) != nullptr)
-        c.budget.spend(heldCount(*a.cellEntry(from)), c.pos);
+// Element from of a into element to of out; cell entries are shared.
+void moveCounted(const Array& a, std::size_t from, Array& out, std::size_t to, FunctionCall&) {
     moveElement(a, from, out, to);
 }
 
@@ -68,7 +67,7 @@ void callFlip(FunctionCall& c) {
 
 // ORDER as 0-based dimensions: a rearrangement of 1 to N with N at least ndims(A).
 std::vector<std::size_t> permutationOf(FunctionCall& c, std::size_t ndims) {
-    const Array& p = *c.args[1].array;
+    const Array& p = *std::as_const(c.args[1].array);
     const std::string rule = "permute(A, ORDER) needs ORDER to hold each of 1 to N once, N at least ndims(A) (" +
                              std::to_string(ndims) + ")";
     if (!isPlainArray(p) || p.storedClassId() == hxCHAR_CLASS || p.isComplex() || p.dims().size() != 2 ||
@@ -147,7 +146,7 @@ void callNum2cell(FunctionCall& c) {
 // The entries of a 2-D cell, each row side by side, then the rows stacked;
 // every entry of one class, as the host asks.
 void callCell2mat(FunctionCall& c) {
-    const Array& a = *c.args[0].array;
+    const Array& a = *std::as_const(c.args[0].array);
     if (a.storedClassId() != hxCELL_CLASS) refuse(c.argPos[0], "cell2mat(...) takes a cell array, not " + excerpt(a.className()));
     if (a.dims().size() != 2) refuse(c.argPos[0], "cell2mat(...) takes a 2-D cell array, not " + dimsText(a.dims()));
     const std::size_t rows = a.dims()[0];

@@ -20,7 +20,7 @@ std::string textIn(const Array& a) {
 }
 
 void requireStruct(const FunctionCall& c) {
-    const Array& s = *c.args[0].array;
+    const Array& s = *std::as_const(c.args[0].array);
     if (!isStruct(s))
         refuse(c.argPos[0], c.name + "(...) takes a struct, not a " + dimsText(s.dims()) + " " + excerpt(s.className()));
 }
@@ -28,8 +28,8 @@ void requireStruct(const FunctionCall& c) {
 // isfield(S, NAME) or isfield(S, {NAMES}): true where S has the field; a
 // name that is not a text is no field, and anything but a struct has none.
 void callIsfield(FunctionCall& c) {
-    const Array& s = *c.args[0].array;
-    const Array& n = *c.args[1].array;
+    const Array& s = *std::as_const(c.args[0].array);
+    const Array& n = *std::as_const(c.args[1].array);
     const bool list = n.storedClassId() == hxCELL_CLASS;
     const Dims dims = list ? n.dims() : Dims{1, 1};
     const std::size_t count = list ? n.numberOfElements() : 1;
@@ -46,7 +46,7 @@ void callIsfield(FunctionCall& c) {
 // fieldnames(S): the names, in their order, as a column cell.
 void callFieldnames(FunctionCall& c) {
     requireStruct(c);
-    const Array& s = *c.args[0].array;
+    const Array& s = *std::as_const(c.args[0].array);
     const std::size_t n = s.fieldCount();
     c.budget.reserve(n, c.pos, "fieldnames(...)");
     for (std::size_t f = 0; f < n; ++f) c.budget.spend(s.fieldName(f).size(), c.pos);
@@ -60,7 +60,7 @@ void callFieldnames(FunctionCall& c) {
 void callRmfield(FunctionCall& c) {
     requireStruct(c);
     Array& s = *c.args[0].array;
-    const Array& n = *c.args[1].array;
+    const Array& n = *std::as_const(c.args[1].array);
     std::vector<std::string> gone;
     const bool list = n.storedClassId() == hxCELL_CLASS;
     for (std::size_t i = 0; i < (list ? n.numberOfElements() : 1); ++i) {

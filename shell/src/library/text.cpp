@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "library/format.h"
 #include "values/classes.h"
@@ -18,7 +19,7 @@ namespace {
 
 // A numeric, logical or char 2-D matrix, or refused naming what it takes.
 const Array& matrixArgument(FunctionCall& call, std::size_t k) {
-    const Array& a = *call.args[k].array;
+    const Array& a = *std::as_const(call.args[k].array);
     if (a.isSparse()) refuse(call.argPos[k], call.name + "(...) takes a full array, not a sparse one");
     if (!isPlainArray(a))
         refuse(call.argPos[k], call.name + "(...) takes a numeric, logical or char array, not " + excerpt(a.className()));
@@ -128,7 +129,7 @@ int defaultDigits(const std::vector<double>& re, const std::vector<double>& im) 
 }
 
 int digitsArgument(FunctionCall& call, std::size_t k, int most) {
-    const Array& a = *call.args[k].array;
+    const Array& a = *std::as_const(call.args[k].array);
     const double x = isPlainArray(a) && a.numberOfElements() == 1 && !a.isComplex() ? toDoubles(a, false)[0] : NAN;
     if (!(x >= 1 && x <= most) || std::floor(x) != x)
         refuse(call.argPos[k], call.name + "(...)'s precision must be a whole number from 1 to " + std::to_string(most));
@@ -140,10 +141,10 @@ void fnNum2str(FunctionCall& call) {
     const Dims d = a.dims();
     if (a.storedClassId() == hxCHAR_CLASS && call.args.size() == 1) {
         call.budget.reserve(a.numberOfElements(), call.pos, "num2str(...)");
-        call.out.push_back(valueOf(a.clone()));
+        call.out.push_back(valueOf(a.share()));
         return;
     }
-    if (call.args.size() == 2 && call.args[1].array->storedClassId() == hxCHAR_CLASS) {
+    if (call.args.size() == 2 && std::as_const(call.args[1].array)->storedClassId() == hxCHAR_CLASS) {
         // A format applies to each row in turn.
         const std::string format = formatArgument(call.args[1], call.argPos[1], "num2str(...)");
         std::vector<std::string> rows;
@@ -192,7 +193,7 @@ void fnMat2str(FunctionCall& call) {
     const Array& a = matrixArgument(call, 0);
     const Dims d = a.dims();
     const hxClassID cls = a.storedClassId();
-    if (call.args.size() == 2 && call.args[1].array->storedClassId() == hxCHAR_CLASS)
+    if (call.args.size() == 2 && std::as_const(call.args[1].array)->storedClassId() == hxCHAR_CLASS)
         refuse(call.argPos[1], "mat2str(..., 'class') is not supported in hxhost; give a precision or nothing");
     // Digits enough to read back: 15 for double, 7 for single.
     const int digits = call.args.size() == 2 ? digitsArgument(call, 1, 32) : cls == hxSINGLE_CLASS ? 7 : 15;
@@ -235,8 +236,8 @@ void fnSprintf(FunctionCall& call) {
 // stream of shown text. Files are not opened.
 void fnFprintf(FunctionCall& call) {
     std::size_t first = 0;
-    if (call.args[0].array->storedClassId() != hxCHAR_CLASS) {
-        const Array& fid = *call.args[0].array;
+    if (std::as_const(call.args[0].array)->storedClassId() != hxCHAR_CLASS) {
+        const Array& fid = *std::as_const(call.args[0].array);
         const double id = isPlainArray(fid) && fid.numberOfElements() == 1 ? toDoubles(fid, false)[0] : NAN;
         if (id != 1 && id != 2)
             refuse(call.argPos[0], "fprintf(FID, ...) writes to 1 or 2 only; hxhost opens no files");

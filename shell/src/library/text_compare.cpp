@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "library/text.h"
 #include "values/classes.h"
@@ -29,8 +30,8 @@ bool sameText(const Array* a, const Array* b, bool ignoreCase) {
 // text or a 1-by-1 cell standing for every entry.
 void fnStrcmp(FunctionCall& call) {
     const bool ignoreCase = call.name == "strcmpi";
-    const Array& a = *call.args[0].array;
-    const Array& b = *call.args[1].array;
+    const Array& a = *std::as_const(call.args[0].array);
+    const Array& b = *std::as_const(call.args[1].array);
     if (!isCell(a) && !isCell(b)) {
         call.out.push_back(truthValue(sameText(&a, &b, ignoreCase), call));
         return;
@@ -115,7 +116,7 @@ void fnStrcat(FunctionCall& call) {
     for (std::size_t i = 0; i < n; ++i) {
         std::string s;
         for (std::size_t k = 0; k < call.args.size(); ++k) {
-            const Array& a = *call.args[k].array;
+            const Array& a = *std::as_const(call.args[k].array);
             const Array* e = !isCell(a) ? &a : a.cellEntry(a.numberOfElements() == 1 ? 0 : i);
             s += rowText(e, call.argPos[k], what);
         }
@@ -131,7 +132,7 @@ void fnCase(FunctionCall& call) {
         for (char& c : s) c = static_cast<char>(up ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
         return charsArray(s, a.dims(), call);
     };
-    const Array& a = *call.args[0].array;
+    const Array& a = *std::as_const(call.args[0].array);
     if (isChars(a)) call.out.push_back(valueOf(change(a)));
     else if (isCell(a)) call.out.push_back(eachEntry(a, call, change));
     else refuse(call.argPos[0], call.name + "(...) takes a text or a cell of texts, not " + excerpt(a.className()));
@@ -154,7 +155,7 @@ void fnStrtrim(FunctionCall& call) {
         const std::string kept = s.substr(first * rows, (last - first) * rows);
         return charsArray(kept, Dims{rows, last - first}, call);
     };
-    const Array& a = *call.args[0].array;
+    const Array& a = *std::as_const(call.args[0].array);
     if (isChars(a) && a.dims().size() == 2) call.out.push_back(valueOf(trim(a)));
     else if (isCell(a)) call.out.push_back(eachEntry(a, call, trim));
     else refuse(call.argPos[0], "strtrim(...) takes a text or a cell of texts, not " + excerpt(a.className()));
@@ -162,10 +163,11 @@ void fnStrtrim(FunctionCall& call) {
 
 namespace {
 
-// Equal values whatever their classes: sizes agree and every element is
-// equal (NaN never is); cells entry by entry, structs field by field.
-// Handles and objects must be the same in everything observable.
-bool equalValues(const Array* a, const Array* b, Pos pos) {
+using Pairs = std::vector<std::pair<const Array*, const Array*>>;
+
+// a and b alone, their entries pushed onto pending (last first, so that they
+// are compared in order) rather than compared here.
+bool equalValue(const Array* a, const Array* b, Pos pos, Pairs& pending) {
     if (a == nullptr || b == nullptr) {
         const Array* other = a == nullptr ? b : a;
         return other == nullptr || (other->numberOfElements() == 0 && other->dims() == Dims{0, 0} && isPlainArray(*other));
@@ -174,20 +176,21 @@ bool equalValues(const Array* a, const Array* b, Pos pos) {
     if (a->dims() != b->dims()) return false;
     if (isCell(*a) || isCell(*b)) {
         if (!isCell(*a) || !isCell(*b)) return false;
-        for (std::size_t i = 0; i < a->numberOfElements(); ++i)
-            if (!equalValues(a->cellEntry(i), b->cellEntry(i), pos)) return false;
+        for (std::size_t i = a->numberOfElements(); i-- > 0;) pending.emplace_back(a->cellEntry(i), b->cellEntry(i));
         return true;
     }
     const bool structA = a->storedClassId() == hxSTRUCT_CLASS, structB = b->storedClassId() == hxSTRUCT_CLASS;
     if (structA || structB) {
         // The same fields, in any order, holding equal values.
         if (!structA || !structB || a->fieldCount() != b->fieldCount()) return false;
+        std::vector<std::size_t> in(a->fieldCount());
         for (std::size_t f = 0; f < a->fieldCount(); ++f) {
-            const std::size_t g = b->fieldIndex(a->fieldName(f));
-            if (g == b->fieldCount()) return false;
-            for (std::size_t i = 0; i < a->numberOfElements(); ++i)
-                if (!equalValues(a->fieldEntry(i, f), b->fieldEntry(i, g), pos)) return false;
+            in[f] = b->fieldIndex(a->fieldName(f));
+            if (in[f] == b->fieldCount()) return false;
         }
+        for (std::size_t f = a->fieldCount(); f-- > 0;)
+            for (std::size_t i = a->numberOfElements(); i-- > 0;)
+                pending.emplace_back(a->fieldEntry(i, f), b->fieldEntry(i, in[f]));
         return true;
     }
     if (!isPlainArray(*a) || !isPlainArray(*b)) {
@@ -204,6 +207,20 @@ bool equalValues(const Array* a, const Array* b, Pos pos) {
         const std::vector<double> x = toDoubles(*a, imaginary), y = toDoubles(*b, imaginary);
         for (std::size_t i = 0; i < x.size(); ++i)
             if (!(x[i] == y[i])) return false;  // false for NaN too
+    }
+    return true;
+}
+
+// Equal values whatever their classes: sizes agree and every element is
+// equal (NaN never is); cells entry by entry, structs field by field.
+// Handles and objects must be the same in everything observable. Entries
+// are compared from a list: nested cells may be far deeper than the stack.
+bool equalValues(const Array* a, const Array* b, Pos pos) {
+    Pairs pending{{a, b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (!equalValue(x, y, pos, pending)) return false;
     }
     return true;
 }

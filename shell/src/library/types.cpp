@@ -2,6 +2,7 @@
 // is* predicates. They read only an array's header, so any value is taken:
 // cells, structs, object-like arrays and function handles as well.
 #include <cmath>
+#include <utility>
 
 #include "library/builders.h"
 #include "library/functions.h"
@@ -41,7 +42,7 @@ bool isCategory(const Array& a, const std::string& category) {
 
 // A whole positive scalar, as size(A, DIM) takes its dimension.
 std::size_t positiveDimension(const Value& v, Pos pos, const std::string& what) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     double x = 0;
     if (isPlainArray(a) && a.storedClassId() != hxCHAR_CLASS && a.numberOfElements() == 1 && !a.isComplex())
         x = toDoubles(a, false)[0];
@@ -69,7 +70,7 @@ std::vector<std::size_t> askedDimensions(FunctionCall& c) {
 }
 
 void callSize(FunctionCall& c) {
-    const Dims d = dimsOf(*c.args[0].array);
+    const Dims d = dimsOf(*std::as_const(c.args[0].array));
     if (c.args.size() >= 2) {
         const std::vector<std::size_t> asked = askedDimensions(c);
         if (c.nargout > 1 && c.nargout != asked.size())
@@ -103,23 +104,23 @@ void callSize(FunctionCall& c) {
 }
 
 void callNumel(FunctionCall& c) {
-    c.out.push_back(number(static_cast<double>(countOf(dimsOf(*c.args[0].array))), c));
+    c.out.push_back(number(static_cast<double>(countOf(dimsOf(*std::as_const(c.args[0].array)))), c));
 }
 
 // The longest size, or 0 when the array is empty.
 void callLength(FunctionCall& c) {
-    const Dims d = dimsOf(*c.args[0].array);
+    const Dims d = dimsOf(*std::as_const(c.args[0].array));
     std::size_t longest = 0;
     for (std::size_t x : d) longest = std::max(longest, x);
     c.out.push_back(number(countOf(d) == 0 ? 0 : static_cast<double>(longest), c));
 }
 
-void callNdims(FunctionCall& c) { c.out.push_back(number(static_cast<double>(dimsOf(*c.args[0].array).size()), c)); }
+void callNdims(FunctionCall& c) { c.out.push_back(number(static_cast<double>(dimsOf(*std::as_const(c.args[0].array)).size()), c)); }
 
 // The shape predicates, each of an array's sizes alone.
 template <bool (*Holds)(const Dims&)>
 void callShape(FunctionCall& c) {
-    c.out.push_back(truth(Holds(dimsOf(*c.args[0].array)), c));
+    c.out.push_back(truth(Holds(dimsOf(*std::as_const(c.args[0].array))), c));
 }
 
 bool isEmptyDims(const Dims& d) { return countOf(d) == 0; }
@@ -130,20 +131,20 @@ bool isScalarDims(const Dims& d) { return countOf(d) == 1; }
 bool isMatrixDims(const Dims& d) { return d.size() == 2; }
 
 void callClass(FunctionCall& c) {
-    const std::string name = c.args[0].array->className();
+    const std::string name = std::as_const(c.args[0].array)->className();
     c.budget.reserve(name.size(), c.pos, "class(...)");
     c.out.push_back(valueOf(standin::text(name)));
 }
 
 void callIsa(FunctionCall& c) {
     const std::string name = textOf(c.args[1], c.argPos[1], "isa(X, CLASS)'s CLASS");
-    c.out.push_back(truth(isCategory(*c.args[0].array, name), c));
+    c.out.push_back(truth(isCategory(*std::as_const(c.args[0].array), name), c));
 }
 
 // The class predicates, each of the stored class alone.
 template <bool (*Holds)(const Array&)>
 void callClassTest(FunctionCall& c) {
-    c.out.push_back(truth(Holds(*c.args[0].array), c));
+    c.out.push_back(truth(Holds(*std::as_const(c.args[0].array)), c));
 }
 
 bool isNumericArray(const Array& a) { return isNumericClass(a.storedClassId()); }

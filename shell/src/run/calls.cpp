@@ -44,7 +44,7 @@ std::vector<Value> Evaluator::evalOutputs(std::uint32_t node, std::size_t nargou
     const Node& target = n.kind == NodeKind::Index ? tree_.node(tree_.kid(n, 0)) : n;
     if ((n.kind == NodeKind::Index || n.kind == NodeKind::Name) && target.kind == NodeKind::Name) {
         const std::string& id = tree_.text(target);
-        ArrayPtr* var = m_.variable(id);
+        const ArrayPtr* var = m_.variable(id);
         if (var == nullptr) return call(n, id, nargout);
         if (isHandle(**var) && n.kind == NodeKind::Index) {
             std::vector<Value> args = arguments(n, nullptr);
@@ -85,12 +85,12 @@ Value Evaluator::lambda(const Node& n) {
     std::vector<std::pair<std::string, ArrayPtr>> captures;
     std::size_t count = 3;
     for (const std::string& name : used)
-        if (ArrayPtr* var = m_.variable(name)) {
-            count += Machine::elementsOf(var->get()) + 2;
+        if (m_.variable(name) != nullptr) {
+            count += 2;
             captures.emplace_back(name, nullptr);
         }
     budget_.reserve(count, n.pos, "the anonymous function");
-    for (auto& c : captures) c.second = (*m_.variable(c.first))->clone();
+    for (auto& c : captures) c.second = *m_.variable(c.first);
     return valueOf(makeHandle(tree_.text(tree_.node(tree_.kid(n, 0))), std::move(captures), n.pos));
 }
 

@@ -151,7 +151,7 @@ Value Evaluator::eval(std::uint32_t node) {
 
 Value Evaluator::name(const Node& n) {
     const std::string& id = tree_.text(n);
-    if (ArrayPtr* var = m_.variable(id)) return copyOf(**var, n.pos, budget_);
+    if (const ArrayPtr* var = m_.variable(id)) return copyOf(**var, n.pos, budget_);
     std::vector<Value> out = call(n, id, 1);
     return std::move(out.front());
 }
@@ -159,9 +159,9 @@ Value Evaluator::name(const Node& n) {
 const Array& Evaluator::peek(std::uint32_t node, Value& held) {
     const Node& n = tree_.node(node);
     if (n.kind == NodeKind::Name)
-        if (ArrayPtr* var = m_.variable(tree_.text(n))) return **var;
+        if (const ArrayPtr* var = m_.variable(tree_.text(n))) return **var;
     held = eval(node);
-    return *held.array;
+    return *std::as_const(held.array);
 }
 
 std::vector<Pos> Evaluator::subscriptPositions(const Node& n) const {
@@ -174,7 +174,7 @@ Value Evaluator::index(const Node& n) {
     const Node& target = tree_.node(tree_.kid(n, 0));
     if (target.kind == NodeKind::Name) {
         const std::string& id = tree_.text(target);
-        ArrayPtr* var = m_.variable(id);
+        const ArrayPtr* var = m_.variable(id);
         if (var == nullptr) {
             std::vector<Value> out = call(n, id, 1);
             return std::move(out.front());

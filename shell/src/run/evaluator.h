@@ -76,24 +76,16 @@ private:
     Value endValue(const Node& n);
     std::vector<Value> subscripts(const Node& n, const Array& target);
     std::vector<Pos> subscriptPositions(const Node& n) const;
-    // The part of a cell or struct variable that an assignment replaces, so
-    // that the elements all variables hold are counted again for it alone.
-    struct Region {
-        NodeKind kind = NodeKind::Name;
-        std::vector<Value> subs;
-        std::vector<Pos> subPos;
-        std::string field;
-        bool whole = false;     // the part cannot be told: count the whole variable
-        std::size_t count = 0;  // before the assignment
-    };
-    std::size_t regionCount(const Array& v, Region& r);
-    void assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs, bool deletes,
-                    Region* region = nullptr);
+    void assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs, bool deletes);
+    // assignInto for a part below the variable, its copy counted when shared.
+    void assignIntoPart(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs,
+                        bool deletes, Pos pos);
 
     const Tree& tree_;
     Machine& m_;
     Budget& budget_;
     std::vector<EndContext> ends_;
+    bool lendParts_ = false;  // the assignment running may take parts out of their containers
 };
 
 }  // namespace hxshell

@@ -94,7 +94,7 @@ Flow expression(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev)
     const Node& n = tree.node(s.expr);
     if (n.kind == NodeKind::Name) {
         // A variable alone shows under its own name.
-        if (ArrayPtr* var = m.variable(tree.text(n))) {
+        if (const ArrayPtr* var = m.variable(tree.text(n))) {
             if (s.shown) show(m, tree.text(n), **var);
             return Flow::Next;
         }
@@ -171,7 +171,7 @@ Flow rangeLoop(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) 
 Flow forLoop(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
     if (tree.node(s.expr).kind == NodeKind::Range) return rangeLoop(m, tree, s, ev);
     const Value range = ev.eval(s.expr);
-    const Array& a = *range.array;
+    const Array& a = *std::as_const(range.array);
     const Dims d = a.dims();
     const std::size_t rows = d.empty() ? 0 : d[0];
     const std::size_t count = a.numberOfElements();
@@ -247,7 +247,7 @@ Flow switchBlock(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev
         if (!match) {
             m.frame().line = c.pos.line;
             const Value cv = ev.eval(c.expr);
-            const Array& ca = *cv.array;
+            const Array& ca = *std::as_const(cv.array);
             if (ca.storedClassId() == hxCELL_CLASS) {
                 for (std::size_t i = 0; i < ca.numberOfElements() && !match; ++i)
                     match = ca.cellEntry(i) != nullptr && caseMatches(*v.array, *ca.cellEntry(i), c.pos);

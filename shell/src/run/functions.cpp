@@ -21,18 +21,18 @@ namespace hxshell {
 class CallGuard {
 public:
     CallGuard(Machine& m, std::unique_ptr<Frame> frame) : m_(m) {
-        for (const auto& v : frame->variables) m_.live_ += Machine::elementsOf(v.second.get());
+        for (const auto& v : frame->variables) m_.hold(v.second.get());
         m_.frames_.push_back(std::move(frame));
     }
     ~CallGuard() {
-        for (const auto& v : m_.frame().variables) m_.live_ -= Machine::elementsOf(v.second.get());
+        for (const auto& v : m_.frame().variables) m_.drop(v.second.get(), Machine::elementsOf(v.second.get()));
         m_.frames_.pop_back();
     }
     CallGuard(const CallGuard&) = delete;
     CallGuard& operator=(const CallGuard&) = delete;
     // Takes a variable out of the frame as an output.
     ArrayPtr take(ArrayPtr& slot) {
-        m_.live_ -= Machine::elementsOf(slot.get());
+        m_.drop(slot.get(), Machine::elementsOf(slot.get()));
         return std::move(slot);
     }
 
@@ -184,7 +184,7 @@ std::vector<Value> Machine::callValue(const Array& function, std::vector<Value> 
         return callNamed(handleText(function), std::move(args), nargout, pos, argPos, budget);
     }
     if (function.storedClassId() == hxCHAR_CLASS) {
-        const std::string name = formatArgument(valueOf(function.clone()), pos, "the function's name");
+        const std::string name = formatArgument(valueOf(function.share()), pos, "the function's name");
         return callNamed(name, std::move(args), nargout, pos, argPos, budget);
     }
     refuse(pos, "a function handle or a function's name was expected, not a " + function.className());
@@ -284,7 +284,7 @@ std::vector<Value> Machine::runUser(const UserFunction& f, std::vector<Value> ar
                             stack());
         for (std::size_t k = 0; k < more && k < have; ++k) {
             const Array* e = cell->cellEntry(k);
-            out.push_back(valueOf(e != nullptr ? e->clone() : newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, pos)));
+            out.push_back(valueOf(e != nullptr ? e->share() : newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, pos)));
         }
     }
     return out;
@@ -318,7 +318,7 @@ std::vector<Value> Machine::callLambda(const Array& handle, std::vector<Value> a
     frame->file = this->frame().file;
     frame->name = text;
     frame->line = this->frame().line;
-    for (const auto& c : handleCaptures(handle)) frame->variables[c.first] = c.second->clone();
+    for (const auto& c : handleCaptures(handle)) frame->variables[c.first] = c.second->share();
     for (std::size_t k = 0; k < args.size(); ++k)
         frame->variables[tree.text(tree.node(tree.kid(n, k + 1)))] = std::move(args[k].array);
     CallGuard guard(*this, std::move(frame));

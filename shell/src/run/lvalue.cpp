@@ -34,27 +34,42 @@ bool positionIn(const Value& sub, std::size_t limit, std::size_t* out) {
     return true;
 }
 
+// The one element x(i) or x(i, j) picks, when the subscripts are whole
+// numbers within x.
+bool onePosition(const Array& x, const std::vector<Value>& subs, std::size_t* at) {
+    const Dims d = x.dims();
+    if (subs.size() == 1) return positionIn(subs[0], x.numberOfElements(), at);
+    if (subs.size() != 2 || d.size() != 2) return false;
+    std::size_t i = 0, j = 0;
+    if (!positionIn(subs[0], d[0], &i) || !positionIn(subs[1], d[1], &j)) return false;
+    *at = i + j * d[0];
+    return true;
+}
+
 // x(i) = v and x(i, j) = v of a real double scalar into a real double
 // matrix, inside it: stored at once, as the general rule would store it.
-bool storeInPlace(Array& x, const std::vector<Value>& subs, const Value& rhs) {
+bool storeInPlace(ArrayPtr& target, const std::vector<Value>& subs, const Value& rhs) {
+    const Array& x = *std::as_const(target);
     const Array* v = rhs.array.get();
+    std::size_t at = 0;
     if (v == nullptr || x.storedClassId() != hxDOUBLE_CLASS || x.isComplex() || x.isSparse() ||
         v->storedClassId() != hxDOUBLE_CLASS || v->numberOfElements() != 1 || v->isComplex() || v->isSparse() ||
-        !rhs.exactReal.empty())
+        !rhs.exactReal.empty() || !onePosition(x, subs, &at))
         return false;
-    const Dims d = x.dims();
-    std::size_t at = 0;
-    if (subs.size() == 1) {
-        if (!positionIn(subs[0], x.numberOfElements(), &at)) return false;
-    } else if (subs.size() == 2 && d.size() == 2) {
-        std::size_t i = 0, j = 0;
-        if (!positionIn(subs[0], d[0], &i) || !positionIn(subs[1], d[1], &j)) return false;
-        at = i + j * d[0];
-    } else {
-        return false;
-    }
-    x.real<double>()[at] = const_cast<Array&>(*v).real<double>()[0];
+    target->real<double>()[at] = v->real<double>()[0];
     return true;
+}
+
+// True when the expression at node reads the variable name.
+bool readsName(const Tree& tree, std::uint32_t node, const std::string& name) {
+    const Node& n = tree.node(node);
+    if (n.kind == NodeKind::Name) return tree.text(n) == name;
+    if (n.kind == NodeKind::Number || n.kind == NodeKind::Text || n.kind == NodeKind::Handle) return false;
+    for (std::size_t k = 0; k < n.count; ++k) {
+        if (n.kind == NodeKind::Field && k == 1) break;  // the field's name is no variable
+        if (readsName(tree, tree.kid(n, k), name)) return true;
+    }
+    return false;
 }
 
 bool hasField(const Array& s, const std::string& name) {
@@ -78,7 +93,7 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
         m_.setVariable(name, std::move(rhs.array), pos);
         return name;
     }
-    if (ArrayPtr* slot = m_.variable(name)) {
+    if (ArrayPtr* slot = m_.variableSlot(name)) {
         if (tree_.node(chain.back()).kind == NodeKind::Field && !m_.handleObjects().none()) {
             // p.KeepUnmatched = true (or c{1}.KeepUnmatched) changes the one
             // parser every name of it sees, and no variable.
@@ -96,21 +111,33 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
                 return name;
             }
         }
-        const hxClassID c = (*slot)->classId();
-        if (c != hxCELL_CLASS && c != hxSTRUCT_CLASS) {
-            const std::size_t before = (*slot)->numberOfElements();
-            assignInto(*slot, chain, 0, std::move(rhs), deletes);
-            m_.changedVariable(before, (*slot)->numberOfElements(), pos);
-            return name;
+        // Storage the variable shares is copied by the write, once: that
+        // copy is counted as it is made. Unshared storage changes in place.
+        // A part may be lent out of its container while it is written, unless
+        // a subscript below it reads the variable and would find it missing.
+        lendParts_ = true;
+        for (std::uint32_t node : chain) {
+            const Node& op = tree_.node(node);
+            if (op.kind == NodeKind::Field) continue;
+            for (std::size_t k = 1; k < op.count; ++k)
+                if (readsName(tree_, tree_.kid(op, k), name)) lendParts_ = false;
         }
-        // A container is counted again only where it changed: c{i} = v in a
-        // loop must not walk all of c.
-        Region region;
-        assignInto(*slot, chain, 0, std::move(rhs), deletes, &region);
-        const std::size_t after = region.whole ? Machine::elementsOf(slot->get()) : regionCount(**slot, region);
-        m_.changedVariable(region.count, after, pos);
+        const std::size_t before = Machine::elementsOf(slot->get());
+        ArrayPtr shared;  // alive until it is counted out, whoever else lets it go
+        if (slot->isShared()) {
+            budget_.spend(std::as_const(*slot)->numberOfElements(), pos);
+            shared = *slot;
+        }
+        try {
+            assignInto(*slot, chain, 0, std::move(rhs), deletes);
+        } catch (...) {
+            m_.changedVariable(shared.get(), before, slot->get(), pos);
+            throw;
+        }
+        m_.changedVariable(shared.get(), before, slot->get(), pos);
         return name;
     }
+    lendParts_ = false;
     ArrayPtr fresh;
     assignInto(fresh, chain, 0, std::move(rhs), deletes);
     m_.setVariable(name, std::move(fresh), pos);
@@ -130,7 +157,7 @@ std::vector<std::size_t> Evaluator::listTarget(std::uint32_t target) {
     std::vector<std::size_t> picked;
     const bool field = n.kind == NodeKind::Field || n.kind == NodeKind::DynField;
     if ((!field && n.kind != NodeKind::CellIndex) || tree_.node(tree_.kid(n, 0)).kind != NodeKind::Name) return picked;
-    ArrayPtr* slot = m_.variable(tree_.text(tree_.node(tree_.kid(n, 0))));
+    const ArrayPtr* slot = m_.variable(tree_.text(tree_.node(tree_.kid(n, 0))));
     if (slot == nullptr) return picked;
     const Array& v = **slot;
     if (field) {
@@ -146,7 +173,7 @@ std::vector<std::size_t> Evaluator::listTarget(std::uint32_t target) {
         const Node& sub = tree_.node(tree_.kid(n, k));
         if (sub.kind == NodeKind::Colon || sub.kind == NodeKind::Range || sub.kind == NodeKind::Matrix) several = true;
         if (sub.kind == NodeKind::Name)
-            if (ArrayPtr* index = m_.variable(tree_.text(sub))) several = (*index)->numberOfElements() != 1;
+            if (const ArrayPtr* index = m_.variable(tree_.text(sub))) several = (*index)->numberOfElements() != 1;
     }
     if (!several) return picked;
     // The positions c{subs} picks: the same subscripts over 1..numel(c).
@@ -169,51 +196,40 @@ std::vector<std::size_t> Evaluator::listTarget(std::uint32_t target) {
 void Evaluator::assignList(std::uint32_t target, const std::vector<std::size_t>& picked, std::vector<Value>& values,
                            std::size_t first) {
     const Node& n = tree_.node(target);
-    ArrayPtr& slot = *m_.variable(tree_.text(tree_.node(tree_.kid(n, 0))));
+    ArrayPtr& slot = *m_.variableSlot(tree_.text(tree_.node(tree_.kid(n, 0))));
     const std::size_t before = Machine::elementsOf(slot.get());
+    ArrayPtr shared;  // alive until it is counted out, as in assign
+    if (slot.isShared()) {
+        budget_.spend(std::as_const(slot)->numberOfElements(), n.pos);
+        shared = slot;
+    }
     const bool field = n.kind == NodeKind::Field || n.kind == NodeKind::DynField;
     const std::string f = field ? fieldName(n) : std::string();
-    for (std::size_t k = 0; k < picked.size(); ++k) {
-        std::vector<Value> subs;
-        subs.push_back(indexValue(picked[k], n.pos, budget_));
-        if (field)
-            assignElementField(slot, subs, {n.pos}, f, std::move(values[first + k]), n.pos, budget_);
-        else
-            assignBrace(slot, subs, {n.pos}, std::move(values[first + k]), n.pos, budget_);
+    try {
+        for (std::size_t k = 0; k < picked.size(); ++k) {
+            std::vector<Value> subs;
+            subs.push_back(indexValue(picked[k], n.pos, budget_));
+            if (field)
+                assignElementField(slot, subs, {n.pos}, f, std::move(values[first + k]), n.pos, budget_);
+            else
+                assignBrace(slot, subs, {n.pos}, std::move(values[first + k]), n.pos, budget_);
+        }
+    } catch (...) {
+        m_.changedVariable(shared.get(), before, slot.get(), n.pos);
+        throw;
     }
-    m_.changedVariable(before, Machine::elementsOf(slot.get()), n.pos);
+    m_.changedVariable(shared.get(), before, slot.get(), n.pos);
 }
 
-std::size_t Evaluator::regionCount(const Array& v, Region& r) {
-    std::size_t n = v.numberOfElements();
-    if (r.kind == NodeKind::Field || r.kind == NodeKind::DynField) {
-        if (!isStruct(v) || v.numberOfElements() != 1) {
-            r.whole = true;
-        } else if (hasField(v, r.field)) {
-            Budget scratch(budget_.maxElements());
-            n += heldCount(*fieldOf(v, r.field, Pos{}, scratch).array);
-        }
-        return n;
-    }
-    // x(end+1) = v: a position past the end, without the cost of failing to pick it.
-    if (r.subs.size() == 1 && r.subs[0].array && r.subs[0].array->storedClassId() == hxDOUBLE_CLASS &&
-        r.subs[0].array->numberOfElements() == 1 && !r.subs[0].array->isComplex() &&
-        r.subs[0].array->real<double>()[0] > static_cast<double>(n))
-        return n;
-    try {
-        Budget scratch(budget_.maxElements());
-        const Value picked = indexArray(v, r.subs, r.subPos, Pos{}, scratch);
-        return n + heldCount(*picked.array) - picked.array->numberOfElements();
-    } catch (const Refusal&) {
-    }
-    // One position past the end holds nothing yet; anything else is counted whole.
-    for (const Value& sub : r.subs)
-        if (!sub.array || sub.array->numberOfElements() != 1 || sub.array->classId() == hxLOGICAL_CLASS) r.whole = true;
-    return n;
+void Evaluator::assignIntoPart(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs,
+                               bool deletes, Pos pos) {
+    // A part that another holder shares is copied by the write: counted now.
+    if (part.isShared()) budget_.spend(std::as_const(part)->numberOfElements(), pos);
+    assignInto(part, chain, k, std::move(rhs), deletes);
 }
 
 void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& chain, std::size_t k, Value rhs,
-                           bool deletes, Region* region) {
+                           bool deletes) {
     const Node& op = tree_.node(chain[k]);
     const bool last = k + 1 == chain.size();
     std::vector<Value> subs;
@@ -221,15 +237,6 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
     if (op.kind == NodeKind::Index || op.kind == NodeKind::CellIndex) {
         subs = subscripts(op, part ? *part : nothing());
         subPos = subscriptPositions(op);
-    }
-    if (region != nullptr) {
-        region->kind = op.kind;
-        if (op.kind == NodeKind::Field || op.kind == NodeKind::DynField) region->field = fieldName(op);
-        for (const Value& sub : subs) region->subs.push_back(sub.array ? valueOf(sub.array->clone()) : Value{});
-        region->subPos = subPos;
-        region->whole = deletes;
-        if (!region->whole) region->count = regionCount(*part, *region);
-        if (region->whole) region->count = Machine::elementsOf(part.get());
     }
     switch (op.kind) {
         case NodeKind::Field:
@@ -239,10 +246,25 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                 assignField(part, f, std::move(rhs), op.pos, budget_);
                 return;
             }
+            const Array* s = part.get();
+            if (lendParts_ && s != nullptr && !part.isShared() && isStruct(*s) && s->numberOfElements() == 1 &&
+                s->fieldIndex(f) != s->fieldCount() && s->fieldEntry(0, s->fieldIndex(f)) != nullptr) {
+                // An unshared struct lends its field, so s.f(i) = v writes in place.
+                const std::size_t at = s->fieldIndex(f);
+                ArrayPtr child = part->takeField(0, at);
+                try {
+                    assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
+                } catch (...) {
+                    part->setField(0, at, std::move(child));
+                    throw;
+                }
+                part->setField(0, at, std::move(child));
+                return;
+            }
             ArrayPtr child;
-            if (part && isStruct(*part) && part->numberOfElements() == 1 && hasField(*part, f))
-                child = fieldOf(*part, f, op.pos, budget_).array;
-            assignInto(child, chain, k + 1, std::move(rhs), deletes);
+            if (s != nullptr && isStruct(*s) && s->numberOfElements() == 1 && hasField(*s, f))
+                child = fieldOf(*s, f, op.pos, budget_).array;
+            assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
             assignField(part, f, valueOf(std::move(child)), op.pos, budget_);
             return;
         }
@@ -250,7 +272,7 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
             if (last) {
                 if (deletes)
                     deleteParen(part, subs, subPos, op.pos, budget_);
-                else if (!part || !storeInPlace(*part, subs, rhs))
+                else if (!part || !storeInPlace(part, subs, rhs))
                     assignParen(part, subs, subPos, rhs, op.pos, budget_);
                 return;
             }
@@ -269,7 +291,7 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                             field = nullptr;
                         }
                     }
-                    assignInto(field, chain, k + 2, std::move(rhs), deletes);
+                    assignIntoPart(field, chain, k + 2, std::move(rhs), deletes, op.pos);
                 } else {
                     field = std::move(rhs.array);
                 }
@@ -285,7 +307,7 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                     child = nullptr;
                 }
             }
-            assignInto(child, chain, k + 1, std::move(rhs), deletes);
+            assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
             assignParen(part, subs, subPos, valueOf(std::move(child)), op.pos, budget_);
             return;
         }
@@ -294,17 +316,32 @@ void Evaluator::assignInto(ArrayPtr& part, const std::vector<std::uint32_t>& cha
                 assignBrace(part, subs, subPos, std::move(rhs), op.pos, budget_);
                 return;
             }
-            ArrayPtr child;
-            if (part && part->storedClassId() == hxCELL_CLASS) {
+            const Array* c = part.get();
+            std::size_t at = 0;
+            if (lendParts_ && c != nullptr && !part.isShared() && c->storedClassId() == hxCELL_CLASS && onePosition(*c, subs, &at) &&
+                c->cellEntry(at) != nullptr) {
+                // An unshared cell lends its entry, so c{i}(j) = v writes in place.
+                ArrayPtr child = part->takeCell(at);
                 try {
-                    Value picked = indexArray(*part, subs, subPos, op.pos, budget_);
+                    assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
+                } catch (...) {
+                    part->setCell(at, std::move(child));
+                    throw;
+                }
+                part->setCell(at, std::move(child));
+                return;
+            }
+            ArrayPtr child;
+            if (c != nullptr && c->storedClassId() == hxCELL_CLASS) {
+                try {
+                    const Value picked = indexArray(*c, subs, subPos, op.pos, budget_);
                     if (picked.array->numberOfElements() == 1 && picked.array->cellEntry(0) != nullptr)
-                        child = picked.array->cellEntry(0)->clone();
+                        child = picked.array->cellEntry(0)->share();
                 } catch (const Refusal&) {
                     child = nullptr;
                 }
             }
-            assignInto(child, chain, k + 1, std::move(rhs), deletes);
+            assignIntoPart(child, chain, k + 1, std::move(rhs), deletes, op.pos);
             assignBrace(part, subs, subPos, valueOf(std::move(child)), op.pos, budget_);
             return;
         }

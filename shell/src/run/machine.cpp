@@ -69,14 +69,19 @@ void Machine::report(const Event& e) {
     if (sink_ != nullptr && !(*sink_)(e)) throw Halt{Halt::Why::Stop, ""};
 }
 
-ArrayPtr* Machine::variable(const std::string& name) {
+const ArrayPtr* Machine::variable(const std::string& name) { return variableSlot(name); }
+
+ArrayPtr* Machine::variableSlot(const std::string& name) {
     Frame& f = frame();
     const auto it = f.variables.find(name);
     if (it != f.variables.end()) return &it->second;
     if (f.persistent.empty() || f.persistent.count(name) == 0) return nullptr;
     // A persistent variable lives in the store, whichever call reaches it.
     ArrayPtr& slot = persistents_[f.persistentKey][name];
-    if (!slot) slot = newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, Pos{});
+    if (!slot) {
+        slot = newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, Pos{});
+        hold(slot.get());
+    }
     return &slot;
 }
 
@@ -94,7 +99,10 @@ void Machine::declarePersistent(const std::vector<std::string>& names, Pos pos) 
             refuse(pos, "`" + name + "` already has a value here: declare it persistent before its first use");
         f.persistent.insert(name);
         ArrayPtr& slot = persistents_[f.persistentKey][name];
-        if (!slot) slot = newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, pos);  // [] until first set
+        if (!slot) {
+            slot = newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, pos);  // [] until first set
+            hold(slot.get());
+        }
     }
 }
 
@@ -119,9 +127,22 @@ void Machine::clearPersistent(const std::string& fileName) {
             ++it;
             continue;
         }
-        for (const auto& v : it->second) live_ -= elementsOf(v.second.get());
+        for (const auto& v : it->second) drop(v.second.get(), elementsOf(v.second.get()));
         it = persistents_.erase(it);
     }
+}
+
+void Machine::hold(const Array* a) {
+    if (a == nullptr) return;
+    a->setNames(a->names() + 1);
+    if (a->names() == 1) live_ += a->heldElements();
+}
+
+// a is still held, by the variable or another holder.
+void Machine::drop(const Array* a, std::size_t held) {
+    if (a == nullptr || a->names() == 0) return;
+    a->setNames(a->names() - 1);
+    if (a->names() == 0) live_ -= held;
 }
 
 std::size_t Machine::elementsOf(const Array* a) { return a == nullptr ? 0 : heldCount(*a); }
@@ -139,26 +160,47 @@ void Machine::setVariable(const std::string& name, ArrayPtr value, Pos pos) {
     const std::size_t limit = liveLimit_;
     Frame& f = frame();
     const bool kept = f.persistent.count(name) != 0 && f.variables.count(name) == 0;
-    ArrayPtr& slot = kept ? *variable(name) : f.variables[name];
-    const std::size_t before = elementsOf(slot.get());
-    const std::size_t after = elementsOf(value.get());
+    ArrayPtr& slot = kept ? *variableSlot(name) : f.variables[name];
+    const Array* old = slot.get();
+    const Array* now = value.get();
+    if (old == now) return;
+    // Storage another variable holds is counted already; the old storage
+    // stops counting with its last variable.
+    const bool oldLast = old != nullptr && old->names() == 1;
+    const bool nowCounted = now != nullptr && now->names() != 0;
+    const std::size_t before = oldLast ? old->heldElements() : 0;
+    const std::size_t after = now != nullptr && !nowCounted ? now->heldElements() : 0;
     if (after > before && live_ - before + after > limit) {
         if (!slot) frame().variables.erase(name);
         overLimit(live_ - before + after, limit, pos);
     }
+    if (now != nullptr) now->setNames(nowCounted ? now->names() + 1 : 1);
+    if (old != nullptr) old->setNames(oldLast ? 0 : old->names() - 1);
     live_ = live_ - before + after;
     slot = std::move(value);
 }
 
-void Machine::changedVariable(std::size_t before, std::size_t after, Pos pos) {
-    live_ = live_ - before + after;
-    if (after > before && live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
+void Machine::changedVariable(const Array* shared, std::size_t before, const Array* now, Pos pos) {
+    if (now != nullptr && now->names() != 0) {
+        // The same storage, changed in place (or not at all, when shared).
+        const std::size_t after = elementsOf(now);
+        live_ = live_ - before + after;
+        if (after > before && live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
+        return;
+    }
+    // New storage: a copy of the shared one, or what replaced this variable's own.
+    if (shared != nullptr)
+        drop(shared, before);
+    else
+        live_ -= before;
+    hold(now);
+    if (live_ > liveLimit_) overLimit(live_, liveLimit_, pos);
 }
 
 void Machine::clearVariables(const std::vector<std::string>& names) {
     Variables& vars = frame().variables;
     if (names.empty()) {
-        for (const auto& v : vars) live_ -= elementsOf(v.second.get());
+        for (const auto& v : vars) drop(v.second.get(), elementsOf(v.second.get()));
         vars.clear();
         frame().persistent.clear();  // the binding goes; the function keeps the value
         return;
@@ -170,7 +212,7 @@ void Machine::clearVariables(const std::vector<std::string>& names) {
         frame().persistent.erase(name);
         const auto it = vars.find(name);
         if (it == vars.end()) continue;
-        live_ -= elementsOf(it->second.get());
+        drop(it->second.get(), elementsOf(it->second.get()));
         vars.erase(it);
     }
 }

@@ -74,10 +74,15 @@ public:
 
     Frame& frame() { return *frames_.back(); }
     std::size_t depth() const { return frames_.size(); }
-    ArrayPtr* variable(const std::string& name);
+    // A variable to read: its storage, shared by whatever reads it.
+    const ArrayPtr* variable(const std::string& name);
+    // A variable to assign into part of; changedVariable must follow.
+    ArrayPtr* variableSlot(const std::string& name);
     void setVariable(const std::string& name, ArrayPtr value, Pos pos);
-    // A variable changed in place, from holding before elements to after.
-    void changedVariable(std::size_t before, std::size_t after, Pos pos);
+    // A variable assigned into, which held before elements and now holds
+    // now: its storage changed in place, or new storage. shared: the storage
+    // it held, when that was shared (and kept alive by the caller).
+    void changedVariable(const Array* shared, std::size_t before, const Array* now, Pos pos);
     // clear NAMES (none: all) in the running frame; a name of a function
     // also forgets its persistent variables, and "functions" every one's.
     void clearVariables(const std::vector<std::string>& names);
@@ -96,7 +101,8 @@ public:
     const std::string& pluginFile() const { return limits_.pluginFile; }
     // Elements held by a value, entries and fields included.
     static std::size_t elementsOf(const Array* a);
-    // What a new statement may still build: every frame's variables count.
+    // What a new statement may still build: every frame's variables count,
+    // storage that several variables share once.
     std::size_t liveElements() const { return live_; }
     const Limits& limits() const { return limits_; }
     Random& random() { return random_; }
@@ -172,6 +178,10 @@ private:
     const EventSink* sink_ = nullptr;
     std::size_t topLine_ = 0;
     std::vector<std::unique_ptr<Frame>> frames_;
+    // Storage is counted in live_ while a variable of any frame holds it;
+    // the storage keeps the count of those variables (Array::names).
+    void hold(const Array* a);
+    void drop(const Array* a, std::size_t held);
     std::size_t live_ = 0;
     std::size_t liveLimit_;  // what all variables may hold together
     std::string folder_;

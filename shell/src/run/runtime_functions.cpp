@@ -3,6 +3,7 @@
 #include "run/runtime_functions.h"
 
 #include <cctype>
+#include <utility>
 
 #include "library/format.h"
 #include "run/argument_checks.h"
@@ -50,7 +51,7 @@ void idAndMessage(FunctionCall& c, std::size_t first, std::string* id, std::stri
 }
 
 void callError(FunctionCall& c) {
-    const Array& first = *c.args[0].array;
+    const Array& first = *std::as_const(c.args[0].array);
     if (first.storedClassId() != hxCHAR_CLASS) {
         RunError e = errorFromObject(first, c.argPos[0], c.budget);
         if (e.message.empty()) return;
@@ -83,7 +84,7 @@ void callWarning(FunctionCall& c) {
 }
 
 void callAssert(FunctionCall& c) {
-    if (conditionHolds(*c.args[0].array, c.argPos[0])) return;
+    if (conditionHolds(*std::as_const(c.args[0].array), c.argPos[0])) return;
     RunError e{"hxhost:assertionFailed", "Assertion failed.", machineOf(c).stack(), false};
     if (c.args.size() > 1) {
         e.identifier.clear();
@@ -93,7 +94,7 @@ void callAssert(FunctionCall& c) {
 }
 
 void callRethrow(FunctionCall& c) {
-    RunError e = errorFromObject(*c.args[0].array, c.argPos[0], c.budget);
+    RunError e = errorFromObject(*std::as_const(c.args[0].array), c.argPos[0], c.budget);
     // throw starts the stack afresh here; rethrow keeps where it was raised.
     if (c.name == "throw" || e.stack.empty()) e.stack = machineOf(c).stack();
     throw e;
@@ -125,7 +126,7 @@ void callMfilename(FunctionCall& c) {
     c.out.push_back(textValue(file == nullptr ? "" : file->name, c.pos, c.budget));
 }
 
-void callDisp(FunctionCall& c) { machineOf(c).print(displayValue("", *c.args[0].array)); }
+void callDisp(FunctionCall& c) { machineOf(c).print(displayValue("", *std::as_const(c.args[0].array))); }
 
 // 1 a variable, 2 a function of the user's (a file), 3 the plug-in (as for
 // any loaded plug-in function), 5 a builtin, 0 none;
@@ -150,9 +151,9 @@ void callExist(FunctionCall& c) {
 }
 
 void callFunc2str(FunctionCall& c) {
-    if (!isHandle(*c.args[0].array))
-        refuse(c.argPos[0], "func2str(...) takes a function handle, not a " + c.args[0].array->className());
-    c.out.push_back(textValue(handleText(*c.args[0].array), c.pos, c.budget));
+    if (!isHandle(*std::as_const(c.args[0].array)))
+        refuse(c.argPos[0], "func2str(...) takes a function handle, not a " + std::as_const(c.args[0].array)->className());
+    c.out.push_back(textValue(handleText(*std::as_const(c.args[0].array)), c.pos, c.budget));
 }
 
 void callStr2func(FunctionCall& c) {

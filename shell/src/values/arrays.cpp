@@ -59,18 +59,14 @@ hxClassID joinedClass(const std::vector<const Array*>& parts, Pos pos) {
 
 }  // namespace
 
-Value copyOf(const Array& a, Pos pos, Budget& budget) {
-    budget.reserve(a.numberOfElements(), pos, "the copy");
-    budget.spend(heldCount(a) - a.numberOfElements(), pos);
-    return valueOf(a.clone());
-}
+Value copyOf(const Array& a, Pos, Budget&) { return valueOf(a.share()); }
 
 Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& budget,
                   const std::vector<Pos>* partPos) {
     std::vector<Value> kept;
     std::vector<Pos> keptPos;
     for (std::size_t k = 0; k < parts.size(); ++k)
-        if (!isEmpty00(*parts[k].array)) {
+        if (!isEmpty00(*std::as_const(parts[k].array))) {
             kept.push_back(std::move(parts[k]));
             keptPos.push_back(partPos != nullptr ? (*partPos)[k] : pos);
         }
@@ -87,23 +83,24 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
     }
     if (cls == hxCELL_CLASS)
         for (Value& p : kept)
-            if (p.array->storedClassId() != hxCELL_CLASS) p = wrapInCell(std::move(p), pos, budget);
+            if (std::as_const(p.array)->storedClassId() != hxCELL_CLASS) p = wrapInCell(std::move(p), pos, budget);
     const bool vertical = along == 0;
-    Dims r = kept.front().array->dims();
+    const std::vector<Value>& joined = kept;  // read only: shared parts stay shared
+    Dims r = joined.front().array->dims();
     while (r.size() <= along) r.push_back(1);
     bool complex = false;
     bool exact = false;
     for (std::size_t k = 0; k < kept.size(); ++k) {
-        const Dims& d = kept[k].array->dims();
-        complex = complex || kept[k].array->isComplex();
-        exact = exact || !kept[k].exactReal.empty() || !kept[k].exactImag.empty();
+        const Dims& d = joined[k].array->dims();
+        complex = complex || joined[k].array->isComplex();
+        exact = exact || !joined[k].exactReal.empty() || !joined[k].exactImag.empty();
         if (k == 0) continue;
         const std::size_t n = std::max(d.size(), r.size());
         for (std::size_t j = 0; j < n; ++j)
             if (j != along && sizeAt(d, j) != sizeAt(r, j))
                 refuse(keptPos[k], std::string(vertical ? "the rows of [ ] need the same number of columns"
                                                  : "the parts of [ ] side by side need the same number of rows") +
-                                ", and " + dimsText(kept[k - 1].array->dims()) + " and " + dimsText(d) + " differ");
+                                ", and " + dimsText(joined[k - 1].array->dims()) + " and " + dimsText(d) + " differ");
         r[along] += sizeAt(d, along);
     }
     const Dims rawDims = r;
@@ -114,7 +111,7 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
     if (cls == hxCELL_CLASS) {
         out.array = newCell(r, pos);
     } else if (cls == hxSTRUCT_CLASS) {
-        out.array = newStruct(r, fieldNamesOf(*kept.front().array), pos);
+        out.array = newStruct(r, fieldNamesOf(*joined.front().array), pos);
     } else if (cls == hxLOGICAL_CLASS) {
         out.array = newLogical(r, pos);
     } else if (cls == hxCHAR_CLASS) {
@@ -128,20 +125,19 @@ Value concatenate(std::vector<Value> parts, std::size_t along, Pos pos, Budget& 
     }
     std::size_t offset = 0;
     for (const Value& p : kept) {
-        const Array& a = *p.array;
+        const Array& a = *std::as_const(p.array);
         const std::size_t n = a.numberOfElements();
         const Dims dims = a.dims();
-        budget.spend(heldCount(a) - n, pos);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = placeOf(i, dims, rawDims, along, offset);
             if (cls == hxCELL_CLASS) {
-                if (const Array* e = a.cellEntry(i)) out.array->setCell(at, e->clone());
+                if (const Array* e = a.cellEntry(i)) out.array->setCell(at, e->share());
                 continue;
             }
             if (cls == hxSTRUCT_CLASS) {
                 for (std::size_t f = 0; f < out.array->fieldCount(); ++f)
                     if (const Array* e = a.fieldEntry(i, a.fieldIndex(out.array->fieldName(f))))
-                        out.array->setField(at, f, e->clone());
+                        out.array->setField(at, f, e->share());
                 continue;
             }
             copyElement(p, i, *out.array, at);
@@ -183,7 +179,7 @@ std::vector<std::size_t> subscriptPositions(const Value& sub, std::size_t extent
     // Built only for a refusal: a loop subscripts once per iteration.
     const auto where = [&] { return count == 1 ? std::string() : " in subscript " + std::to_string(which + 1); };
     const std::size_t limit = std::max(extent, growLimit);
-    const Array& a = *sub.array;
+    const Array& a = *std::as_const(sub.array);
     if (!isPlainArray(a) || a.storedClassId() == hxCHAR_CLASS)
         refuse(pos, "a subscript must be numbers or a logical mask, not " + a.className());
     if (a.isComplex()) refuse(pos, "a subscript must be real");
@@ -278,16 +274,10 @@ Value indexArray(const Array& target, const std::vector<Value>& subs, const std:
         std::size_t from = 0;
         for (std::size_t j = 0; j < k; ++j) from += (subs[j].array ? picks[j][at[j]] : at[j]) * strides[j];
         if (cls == hxCELL_CLASS) {
-            if (const Array* e = target.cellEntry(from)) {
-                budget.spend(heldCount(*e), pos);
-                out.array->setCell(i, e->clone());
-            }
+            if (const Array* e = target.cellEntry(from)) out.array->setCell(i, e->share());
         } else if (cls == hxSTRUCT_CLASS) {
             for (std::size_t f = 0; f < target.fieldCount(); ++f)
-                if (const Array* e = target.fieldEntry(from, f)) {
-                    budget.spend(heldCount(*e), pos);
-                    out.array->setField(i, f, e->clone());
-                }
+                if (const Array* e = target.fieldEntry(from, f)) out.array->setField(i, f, e->share());
         } else {
             std::memcpy(static_cast<char*>(out.array->realData()) + i * size,
                         static_cast<const char*>(src.realData()) + from * size, size);

@@ -192,12 +192,12 @@ void countCopies(const Array& rhs, const Landing& l, Kind kind, Pos pos, Budget&
     budget.spend(each * l.total, pos);
 }
 
-ArrayPtr copied(const Array* e) { return e != nullptr ? e->clone() : nullptr; }
+ArrayPtr copied(const Array* e) { return e != nullptr ? e->share() : nullptr; }
 
 // Element src of rhs into element dst of out, converted to out's class;
 // entries are taken from owned, when given (it is rhs's own array), else copied.
 void writeElement(const Value& rhs, Array* owned, std::size_t src, Array& out, std::size_t dst, Kind kind) {
-    const Array& in = *rhs.array;
+    const Array& in = *std::as_const(rhs.array);
     if (kind == Kind::Plain) return copyElement(rhs, src, out, dst);
     if (kind == Kind::Cell) return out.setCell(dst, owned != nullptr ? owned->takeCell(src) : copied(in.cellEntry(src)));
     for (std::size_t f = 0; f < out.fieldCount(); ++f) {
@@ -303,7 +303,7 @@ void assignBrace(ArrayPtr& target, const std::vector<Value>& subs, const std::ve
     const Landing l = land(target.get(), subs, subPos, *holder.array, pos, budget);
     if (l.total != 1)
         refuse(pos, "x{i} = v puts in one entry, and these subscripts pick " + std::to_string(l.total));
-    assignLanded(target, l, r, holder, holder.array.get(), pos, budget);
+    assignLanded(target, l, r, holder, holder.array.write(), pos, budget);
 }
 
 void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const std::vector<Pos>& subPos,
@@ -323,7 +323,7 @@ void assignElementField(ArrayPtr& target, const std::vector<Value>& subs, const 
                         std::to_string(l.total));
     // A grown array's new element is the one picked, so an empty one goes there.
     if (l.grows || !target)
-        assignLanded(target, l, resultOf(target.get(), *element.array, pos), element, element.array.get(), pos, budget);
+        assignLanded(target, l, resultOf(target.get(), *element.array, pos), element, element.array.write(), pos, budget);
     std::size_t f = target->fieldIndex(field);
     if (f == target->fieldCount()) addField(target, field, pos, budget);
     std::size_t at = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace hxshell {
 
@@ -150,7 +151,7 @@ void storeBlocks(Array& a, const std::vector<double>& re, const std::vector<doub
 }
 
 void copyElement(const Value& from, std::size_t src, Array& out, std::size_t dst) {
-    Array& in = *from.array;
+    const Array& in = *std::as_const(from.array);
     const hxClassID to = out.storedClassId();
     for (int part = 0; part < 2; ++part) {
         const bool imag = part == 1;
@@ -175,7 +176,7 @@ void copyElement(const Value& from, std::size_t src, Array& out, std::size_t dst
 }
 
 Value convert(const Value& v, hxClassID to, Budget& budget, Pos pos, const std::string& what) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (!isPlainArray(a)) {
         if (a.isSparse()) refuse(pos, what + "(...) takes a full array, not a sparse one; apply sparse(...) last");
         refuse(pos, what + "(...) takes a numeric, logical or char array, not " + excerpt(a.className()));

@@ -154,7 +154,7 @@ bool anyNonzero(const std::vector<double>& v) {
 }  // namespace
 
 bool truthOf(const Value& v, Pos pos, const char* op) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (!isPlainArray(a) || a.numberOfElements() != 1)
         refuse(pos, std::string("the operands of ") + op + " must be scalars that are true or false, not " +
                         dimsText(a.dims()) + " " + a.className());
@@ -164,7 +164,7 @@ bool truthOf(const Value& v, Pos pos, const char* op) {
 }
 
 Value unaryOperator(Op op, Value v, Pos pos, Budget& budget) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     if (!isPlainArray(a))
         refuse(pos, std::string(opText(op)) + " takes numeric, logical or char values, not " + a.className());
     std::vector<double> re = toDoubles(a, false);
@@ -188,8 +188,8 @@ Value unaryOperator(Op op, Value v, Pos pos, Budget& budget) {
 }
 
 Value binaryOperator(Op op, Value va, Value vb, Pos pos, Budget& budget) {
-    const Array& a = *va.array;
-    const Array& b = *vb.array;
+    const Array& a = *std::as_const(va.array);
+    const Array& b = *std::as_const(vb.array);
     const char* text = opText(op);
     hxClassID cls = hxLOGICAL_CLASS;
     if (isComparison(op) || isLogicalOp(op)) {
@@ -255,7 +255,7 @@ Value binaryOperator(Op op, Value va, Value vb, Pos pos, Budget& budget) {
 }
 
 Value transposeOf(Value v, bool conjugate, Pos pos, Budget& budget) {
-    const Array& a = *v.array;
+    const Array& a = *std::as_const(v.array);
     const Dims& d = a.dims();
     if (d.size() != 2) refuse(pos, "a transpose needs a 2-D array, not " + dimsText(d));
     if (a.isSparse()) refuse(pos, "hxhost cannot transpose a sparse array");
@@ -265,11 +265,10 @@ Value transposeOf(Value v, bool conjugate, Pos pos, Budget& budget) {
     const std::size_t cols = d[1];
     budget.reserve(a.numberOfElements(), pos, "the transpose");
     if (a.storedClassId() == hxCELL_CLASS) {
-        budget.spend(heldCount(a) - a.numberOfElements(), pos);
         ArrayPtr out = newCell(Dims{cols, rows}, pos);
         for (std::size_t r = 0; r < rows; ++r)
             for (std::size_t c = 0; c < cols; ++c)
-                if (const Array* e = a.cellEntry(r + c * rows)) out->setCell(c + r * cols, e->clone());
+                if (const Array* e = a.cellEntry(r + c * rows)) out->setCell(c + r * cols, e->share());
         return valueOf(std::move(out));
     }
     Value out;

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "values/classes.h"
 #include "values/operations.h"
@@ -14,7 +15,7 @@ RangePlan planRange(const std::vector<Value>& parts, Pos pos) {
     bool empty = false;
     bool allChar = true;
     for (const Value& p : parts) {
-        const Array& a = *p.array;
+        const Array& a = *std::as_const(p.array);
         if (!isPlainArray(a)) refuse(pos, "ranges need numbers on both sides, not " + a.className());
         if (a.isComplex()) refuse(pos, "ranges need real numbers, not complex ones");
         empty = empty || a.numberOfElements() == 0;

@@ -72,17 +72,7 @@ std::string nearestField(const Array& s, const std::string& name) {
     return best;
 }
 
-std::size_t heldCount(const Array& a) {
-    std::size_t n = a.numberOfElements();
-    if (a.classId() == hxCELL_CLASS)
-        for (std::size_t i = 0; i < a.numberOfElements(); ++i)
-            if (const Array* e = a.cellEntry(i)) n += heldCount(*e);
-    if (a.classId() == hxSTRUCT_CLASS)
-        for (std::size_t i = 0; i < a.numberOfElements(); ++i)
-            for (std::size_t f = 0; f < a.fieldCount(); ++f)
-                if (const Array* e = a.fieldEntry(i, f)) n += heldCount(*e);
-    return n;
-}
+std::size_t heldCount(const Array& a) { return a.heldElements(); }
 
 ArrayPtr newStruct(const Dims& dims, std::vector<std::string> fields, Pos pos) {
     try {
@@ -124,8 +114,7 @@ Value fieldOf(const Array& s, const std::string& field, Pos pos, Budget& budget)
         return valueOf(newNumeric(hxDOUBLE_CLASS, Dims{0, 0}, false, pos));
     }
     budget.reserve(e->numberOfElements(), pos, "the field");
-    budget.spend(heldCount(*e) - e->numberOfElements(), pos);
-    return valueOf(e->clone());
+    return valueOf(e->share());
 }
 
 void assignField(ArrayPtr& target, const std::string& field, Value rhs, Pos pos, Budget& budget) {
