@@ -122,6 +122,13 @@ TEST(Sharing, ReadingPassingAndStoringCopyNothing) {
         SCOPED_TRACE(line);
         EXPECT_EQ(copies(line), 0u);
     }
+    // Library functions read their arguments where they lie.
+    for (const char* line : {"m = mean(x); v = std(x); s2 = sum(x); q = sort(x);", "y = sin(x); z = abs(x);",
+                             "f = fft(x); p = polyval([1 2], x);", "u = unique(x); t = ismember(1, x);",
+                             "n2 = norm(x); d2 = diag(x(1:3));", "k = find(x); a2 = any(x);"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(copies(line), 0u);
+    }
     // A write after sharing copies once; writes after it are in place.
     EXPECT_EQ(copies("y = x; y(1) = 1; y(2) = 2; y(end+1) = 3;"), 1u);
     EXPECT_EQ(copies("y = zeroFirst(x);"), 1u);

@@ -202,7 +202,7 @@ void callStructfun(FunctionCall& c) {
         const Array* e = s.fieldEntry(0, f);
         if (e != nullptr) fields->setCell(f, copyOf(*e, c.pos, c.budget).array);
     }
-    c.args[1] = valueOf(std::move(fields));
+    c.editArgs[1] = valueOf(std::move(fields));
     callOverElements(c);
     if (uniform) return;
     for (Value& o : c.out) {

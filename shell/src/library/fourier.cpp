@@ -133,7 +133,7 @@ Symmetry symmetryOf(FunctionCall& call, bool inverse) {
     if (!inverse || (flag != "symmetric" && flag != "nonsymmetric"))
         refuse(call.argPos.back(), call.name + "(...) takes " +
                                        (inverse ? "'symmetric' or 'nonsymmetric' here" : "no text option"));
-    call.args.pop_back();
+    call.editArgs.pop_back();
     return flag == "symmetric" ? Symmetry::Symmetric : Symmetry::Nonsymmetric;
 }
 

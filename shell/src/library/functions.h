@@ -31,7 +31,11 @@ public:
 struct FunctionCall {
     const std::string& name;
     Pos pos;  // of the name
-    std::vector<Value>& args;
+    // Read through args, so that reading an argument another name shares
+    // never copies it; editArgs is the same list, for the functions that
+    // take options off it or replace an argument.
+    const std::vector<Value>& args;
+    std::vector<Value>& editArgs;
     const std::vector<Pos>& argPos;
     // Outputs the caller takes: 0 for a statement of its own (which still
     // shows one value as ans when the function gives one), 1 inside an

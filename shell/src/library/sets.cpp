@@ -301,7 +301,7 @@ void fnSetOperation(FunctionCall& call) {
     // Compared in the class of the result, as [A B] would hold them.
     for (std::size_t k = 0; k < 2 && !texts; ++k)
         if (call.args[k].array->storedClassId() != cls)
-            call.args[k] = convert(call.args[k], cls, call.budget, call.argPos[k], call.name + "(...)");
+            call.editArgs[k] = convert(call.args[k], cls, call.budget, call.argPos[k], call.name + "(...)");
     const Items a = itemsOf(call, 0, texts, o.rows), b = itemsOf(call, 1, texts, o.rows);
     if (o.rows && a.width != b.width && a.count + b.count > 0)
         refuse(call.pos, call.name + "(A, B, 'rows') takes matrices with the same number of columns");

@@ -59,7 +59,7 @@ void callFieldnames(FunctionCall& c) {
 // must be there.
 void callRmfield(FunctionCall& c) {
     requireStruct(c);
-    Array& s = *c.args[0].array;
+    Array& s = *c.editArgs[0].array;
     const Array& n = *std::as_const(c.args[1].array);
     std::vector<std::string> gone;
     const bool list = n.storedClassId() == hxCELL_CLASS;

@@ -22,7 +22,7 @@ void callDeal(FunctionCall& c) {
     if (c.args.size() != wanted)
         refuse(c.pos, "deal(...) takes one input, or one for each of its " + std::to_string(wanted) + " outputs, not " +
                           std::to_string(c.args.size()));
-    for (Value& v : c.args) c.out.push_back(std::move(v));
+    for (Value& v : c.editArgs) c.out.push_back(std::move(v));
 }
 
 void callFalse(FunctionCall& c) {

@@ -158,7 +158,7 @@ std::vector<Value> Machine::callNamed(const std::string& name, std::vector<Value
     // One that gives no value still runs when a value is asked of it, as
     // in the host: its own error (error(...), argvet's) comes first.
     if (f != nullptr) {
-        FunctionCall c{name, pos, args, argPos, f->maxOut == 0 ? 0 : nargout, budget, random_, *this, {}};
+        FunctionCall c{name, pos, args, args, argPos, f->maxOut == 0 ? 0 : nargout, budget, random_, *this, {}};
         hxshell::callFunction(*f, c);
         if (f->maxOut == 0 && nargout > 0) refuse(pos, name + "(...) gives no value; call it as a statement of its own");
         return std::move(c.out);
