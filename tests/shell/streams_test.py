@@ -207,10 +207,7 @@ class Prompt(unittest.TestCase):
             pid, fd = self.start(state)
             self.expect(fd, ">> ")
             os.write(fd, b"argvet(1, ...\n")
-            if self.expect(fd, ".. ", ">> ") != ".. ":
-                os.write(fd, b"exit\n")
-                self.finish(pid, fd)
-                self.skipTest("this shell does not continue statements with ...")
+            self.expect(fd, ".. ")
             os.write(fd, b"{'dou")
             self.expect(fd, "{'dou")
             os.write(fd, b"\x03")
