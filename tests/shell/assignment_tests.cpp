@@ -444,6 +444,9 @@ TEST(ThroughTheLanguage, AssignmentsAsUsersWriteThem) {
         {"s.a = 1; s.b = 2; s(2).a = 5; s(2).b", "[]"},
         {"s.a = 1; s(3).c.d = 4; fieldnames(s)", "{'a'; 'c'}"},
         {"for k = 1:3, y(k) = k^2; end, y", "[1 4 9]"},
+        {"name = 'b'; s.b.c = 'deep'; s(1).(name).c", "'deep'"},
+        {"B = zeros(2); B(2, 1) = 5; B(3) = NaN; B(4) = int8(9)", "int8([0 0; 5 9])"},
+        {"A = zeros(2); A(3, 3) = 1; A(:, 2) = []", "[0 0; 0 0; 0 1]"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.lines);

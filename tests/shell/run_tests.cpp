@@ -245,6 +245,44 @@ TEST(Running, UserWarningsGoThroughTheHostsStates) {
     standin::resetWarningStates();
     EXPECT_EQ(texts(r), "my:w: a 1|my:w: c|my:w\n|");
     EXPECT_EQ(r.events[1].kind, Event::Kind::Error);
+    // lastwarn counts a warning that is off, as the host does, but not one
+    // raised as an error.
+    const Outcome off = runFile({"warning('my:w', 'a'); warning('off', 'my:w'); warning('my:w', 'b %d', 2)",
+                                 "warning('error', 'my:w'); try, warning('my:w', 'c'), catch, end",
+                                 "[m, id] = lastwarn; disp([m ' ' id])"});
+    standin::resetWarningStates();
+    EXPECT_EQ(texts(off), "my:w: a|b 2 my:w\n|");
+}
+
+// What the errors and functions case tables show, each checked here too.
+TEST(Running, ErrorsAndFunctionsAsTheHostRunsThem) {
+    const struct {
+        std::vector<std::string> lines;
+        const char* texts;
+    } cases[] = {
+        {{"try, error('inner'), catch e, try, rethrow(e), catch outer, disp(outer.message), end, end"}, "inner\n|"},
+        {{"try, assert(false, 'my:a', 'it is %s', 'false'), catch e, disp(e.identifier), disp(lasterr), end"},
+         "my:a\n|it is false\n|"},
+        {{"try, assert(1 > 2), catch e, disp(e.identifier), end"}, "hxhost:assertionFailed\n|"},
+        {{"try, throw(MException('my:made', 'made %d', 2)), catch e, disp([e.identifier ' ' e.message]), end"},
+         "my:made made 2\n|"},
+        {{"try, error('my:bad', 'value %d is bad', 7), catch e, fprintf('%s|%s\\n', e.identifier, e.message), end"},
+         "my:bad|value 7 is bad\n|"},
+        // A return at the top ends the statement it is in; the next line runs.
+        {{"for k = 1:3, if k == 2, return, end, disp(k), end", "disp('next')"}, "1\n|next\n|"},
+        {{"disp(mfilename)"}, "calls\n|"},
+        {{"v = 1; disp([exist('v'), exist('own'), exist('sum'), exist('nope')])", "function own()", "end"},
+         "     1     2     5     0\n|"},
+        {{"[lo, ~, hi] = three(); disp([lo hi])", "function [a, b, c] = three()", "  a = 1; b = 2; c = 3;", "end"},
+         "     1     3\n|"},
+        {{"disp(total(1, 2, 3))", "function t = total(varargin)", "  t = 0;",
+          "  for k = 1:nargin, t = t + varargin{k}; end", "end"},
+         "6\n|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        EXPECT_EQ(texts(runFile(c.lines)), c.texts);
+    }
 }
 
 }  // namespace

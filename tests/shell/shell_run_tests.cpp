@@ -65,6 +65,33 @@ TEST(Shell, ExitStatusOfOneCall) {
     }
 }
 
+// --seed reaches the generator: one seed gives the same draws every run,
+// another seed other draws, and no --seed the fixed default's.
+TEST(Shell, SeedOptionSetsTheDraws) {
+    const std::string draws = "disp([rand(1, 3), randn(1, 2), randi(1000, 1, 2)])";
+    const auto drawn = [&](std::vector<std::string> args) {
+        args.push_back(draws);
+        ShellRun r = shell(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::string seven = drawn({"--seed", "7"});
+    EXPECT_EQ(drawn({"--seed", "7"}), seven);
+    EXPECT_NE(drawn({"--seed", "8"}), seven);
+    EXPECT_NE(drawn({"--seed=8"}), seven);
+    EXPECT_EQ(drawn({"--seed=8"}), drawn({"--seed", "8"}));
+    EXPECT_EQ(drawn({}), drawn({}));
+    EXPECT_NE(drawn({}), seven);
+}
+
+// The plug-in's notice reaches lastwarn when it is off, as any warning does.
+TEST(Shell, LastwarnCountsTheNoticeWhenItIsOff) {
+    ShellRun r = shell({"--warning", "off:tarvex:removing:function", kValid + "; [m, id] = lastwarn; disp(id), disp(m)"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "tarvex:removing:function\n" + kNoticeText + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(Shell, UsageErrorsExitTwo) {
     const struct {
         std::vector<std::string> args;
