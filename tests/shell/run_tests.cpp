@@ -254,6 +254,14 @@ TEST(Running, UserWarningsGoThroughTheHostsStates) {
     EXPECT_EQ(texts(off), "my:w: a|b 2 my:w\n|");
 }
 
+// Outputs not kept: [~] = v evaluates v once and keeps nothing, as the host
+// does, rather than walking the ~ as if it named a variable.
+TEST(Running, TildeAloneKeepsNothing) {
+    const Outcome r = runFile({"[~] = 1; disp(exist('ans'))", "x = 5; [~] = x; [~, ~] = size(x); disp(x)",
+                               "c = {7}; [~] = c{:}", "f = @() 3; [~] = f(); disp(exist('ans'))"});
+    EXPECT_EQ(texts(r), "0\n|5\n|0\n|");
+}
+
 // What the errors and functions case tables show, each checked here too.
 TEST(Running, ErrorsAndFunctionsAsTheHostRunsThem) {
     const struct {

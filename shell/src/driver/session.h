@@ -58,6 +58,8 @@ public:
     bool handle(const Event& e);
 
     void markUnreadable() { unreadable_ = true; }
+    // Refusals name their line, as in a call file: a call of several lines.
+    void nameLines() { lineNumbers_ = true; }
     bool outputFailed() const { return outputFailed_; }
     bool stopped() const { return stopped_; }
     int status() const;
@@ -77,6 +79,7 @@ private:
     // the program's own that nothing caught, refusals, timeouts.
     std::size_t returned_ = 0, errors_ = 0, caught_ = 0, programErrors_ = 0, invalid_ = 0, timeouts_ = 0;
     bool unreadable_ = false;
+    bool lineNumbers_ = false;
     bool stopped_ = false;
     bool outputFailed_ = false;
 };

@@ -23,7 +23,8 @@ Budget statementBudget(Machine& m, Pos pos) {
 }
 
 Flow assignment(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
-    if (s.targets.size() == 1) {
+    // [~] = v keeps nothing: it goes the way of several outputs.
+    if (s.targets.size() == 1 && tree.node(s.targets.front()).kind != NodeKind::Tilde) {
         const std::uint32_t target = s.targets.front();
         Value v = ev.eval(s.expr);
         const std::string& name = ev.assign(target, std::move(v), s.deletes);
