@@ -3,7 +3,11 @@
 // (recursion, the timeout, Ctrl-C, the memory of all variables).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -260,6 +264,38 @@ TEST(Running, TildeAloneKeepsNothing) {
     const Outcome r = runFile({"[~] = 1; disp(exist('ans'))", "x = 5; [~] = x; [~, ~] = size(x); disp(x)",
                                "c = {7}; [~] = c{:}", "f = @() 3; [~] = f(); disp(exist('ans'))"});
     EXPECT_EQ(texts(r), "0\n|5\n|0\n|");
+}
+
+// The prompt's looks around: whos lists the workspace with the host's byte
+// counts, which says where a name comes from, help shows a function file's
+// leading comment block.
+TEST(Running, WhosWhichAndHelpTellOfTheWorkspace) {
+    const std::string dir = ::testing::TempDir() + "/hollow_help";
+    ::mkdir(dir.c_str(), 0700);
+    std::ofstream(dir + "/scaled.m") << "function y = scaled(x)\n% SCALED  x times ten.\n%   y = scaled(x)\n"
+                                        "y = 10 * x;\nend\n";
+    std::ofstream(dir + "/bare.m") << "function bare()\nend\n";
+    hxshell::Limits limits;
+    limits.path = {dir};
+    char resolved[4096];
+    const std::string scaled = std::string(::realpath((dir + "/scaled.m").c_str(), resolved));
+    const Outcome r = runFile({"x = int8([1 2 3]); c = {1, 'ab'}; z = 1+2i; h = @sin; whos", "whos z x",
+                               "which x", "which sum", "which nope", "which own", "which scaled", "disp(which('scaled'))",
+                               "help scaled", "help bare", "help nope", "help x", "clc", "function own()", "end"},
+                              limits);
+    const std::string head = "  Name      Size            Bytes  Class     Attributes\n\n";
+    EXPECT_EQ(texts(r), head +
+                            "  c         1x2               236  cell\n"
+                            "  h         1x1                32  function_handle\n"
+                            "  x         1x3                 3  int8\n"
+                            "  z         1x1                16  double    complex\n\n|" +
+                            head +
+                            "  z         1x1                16  double    complex\n"
+                            "  x         1x3                 3  int8\n\n|"
+                            "x is a variable.\n|sum is a built-in function.\n|'nope' not found.\n|"
+                            "own is a local function in calls.m\n|" +
+                            scaled + "\n|" + scaled + "\n|" + " SCALED  x times ten.\n   y = scaled(x)\n|" +
+                            "No help found for bare.\n|nope not found.\n|x is a variable.\n|");
 }
 
 // What the errors and functions case tables show, each checked here too.

@@ -41,6 +41,7 @@ public:
     bool finish();
     bool continuing() const { return interpreter_.continuing(); }
     bool skips(std::string_view line) const { return interpreter_.skips(line); }
+    std::vector<std::string> completions(const std::string& word) const { return interpreter_.completions(word); }
     // Forgets a statement still waiting for its continuation, as if it had
     // never been typed: nothing is shown or counted.
     void drop() { interpreter_.finish([](const Event&) { return true; }); }

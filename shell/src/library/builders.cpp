@@ -145,6 +145,12 @@ const Builder* findBuilder(const std::string& name) {
     return nullptr;
 }
 
+std::vector<std::string> builderNames() {
+    std::vector<std::string> names;
+    for (const Builder& b : kBuilders) names.emplace_back(b.name);
+    return names;
+}
+
 Value callBuilder(const Builder& b, BuilderCall& c) {
     if (c.args.size() < b.minArgs || c.args.size() > b.maxArgs)
         refuse(c.pos, c.name + "(...) takes " + b.arity + ", not " + std::to_string(c.args.size()));

@@ -33,6 +33,8 @@ struct Builder {
 
 // The builder of this name, or null.
 const Builder* findBuilder(const std::string& name);
+// Every builder's name, for Tab at the prompt.
+std::vector<std::string> builderNames();
 Value callBuilder(const Builder& b, BuilderCall& call);
 
 // A whole, finite, real scalar; negative sizes count as 0, as the host

@@ -20,6 +20,13 @@ const FunctionEntry* findFunction(const std::string& name) {
     return nullptr;
 }
 
+std::vector<std::string> functionNames() {
+    std::vector<std::string> names;
+    for (const FunctionTable* family : kFamilies)
+        for (std::size_t i = 0; i < family->count; ++i) names.emplace_back(family->entries[i].name);
+    return names;
+}
+
 void callFunction(const FunctionEntry& f, FunctionCall& call) {
     const std::size_t n = call.args.size();
     if (n < f.minArgs || (f.maxArgs != kAnyCount && n > f.maxArgs))

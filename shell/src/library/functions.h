@@ -73,6 +73,8 @@ extern const FunctionTable kStructFunctions;     // structs.cpp
 
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);
+// Every function's name, for Tab at the prompt.
+std::vector<std::string> functionNames();
 // Checks the counts of arguments and outputs against f's, then runs it.
 void callFunction(const FunctionEntry& f, FunctionCall& call);
 

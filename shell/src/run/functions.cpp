@@ -82,11 +82,7 @@ const FunctionFile* Machine::functionFile(const std::string& name) {
     if (cached != files_.end()) return cached->second.get();
     std::shared_ptr<FunctionFile>& slot = files_[name];
     if (!isIdentifier(name)) return nullptr;
-    std::vector<std::string> folders;
-    if (!folder_.empty()) folders.push_back(folder_);
-    folders.push_back(".");
-    folders.insert(folders.end(), limits_.path.begin(), limits_.path.end());
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : functionFolders()) {
         const std::string path = folder + "/" + name + ".m";
         if (!isFile(path)) continue;
         const Pos at{static_cast<std::uint32_t>(frame().line), 1};
@@ -103,6 +99,7 @@ const FunctionFile* Machine::functionFile(const std::string& name) {
             refuse(at, path + " is a script, not a function file; hxhost calls only function files");
         }
         slot = makeFunctionFile(std::move(tree), name);
+        slot->path = path;
         return slot.get();
     }
     return nullptr;
@@ -121,6 +118,23 @@ bool Machine::findUser(const std::string& name, UserFunction* out) {
     if (found == nullptr) return false;
     *out = UserFunction{found, found->main};
     return true;
+}
+
+std::vector<std::string> Machine::functionFolders() const {
+    std::vector<std::string> folders;
+    if (!folder_.empty()) folders.push_back(folder_);
+    folders.push_back(".");
+    folders.insert(folders.end(), limits_.path.begin(), limits_.path.end());
+    return folders;
+}
+
+const FunctionFile* Machine::userFunctionFile(const std::string& name, bool* local) {
+    UserFunction f{};
+    if (!findUser(name, &f)) return nullptr;
+    // A call file's functions are all local to it; a function file's, all
+    // but its own.
+    *local = f.file == topFile_.get() || f.function != f.file->main;
+    return f.file;
 }
 
 bool Machine::isUserFunction(const std::string& name) {

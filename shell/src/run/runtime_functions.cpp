@@ -2,8 +2,11 @@
 // engine of sprintf; a message given alone is taken as written.
 #include "run/runtime_functions.h"
 
+#include <stdlib.h>
+
 #include <cctype>
 
+#include "library/builders.h"
 #include "library/format.h"
 #include "run/evaluator.h"
 #include "run/executor.h"
@@ -159,6 +162,36 @@ void callStr2func(FunctionCall& c) {
     c.out.push_back(valueOf(makeHandle(text, {}, c.pos)));
 }
 
+// which NAME: where the name comes from, in the order a call looks: a
+// variable, a function of the running file or a function file (by its
+// path), a builtin. With an output, the text alone: the path, 'variable'
+// or 'built-in'.
+void callWhich(FunctionCall& c) {
+    Machine& m = machineOf(c);
+    const std::string name = formatArgument(c.args[0], c.argPos[0], "which(...)");
+    std::string said, given;
+    bool local = false;
+    if (m.variable(name) != nullptr) {
+        said = name + " is a variable.";
+        given = "variable";
+    } else if (const FunctionFile* file = m.userFunctionFile(name, &local)) {
+        char resolved[4096];
+        given = file->path == "-" || ::realpath(file->path.c_str(), resolved) == nullptr ? file->path : resolved;
+        said = local ? name + " is a local function in " + given : given;
+        if (file->path.empty()) said = name + " is a function given with the call";
+    } else if (findRuntimeFunction(name) != nullptr || findBuilder(name) != nullptr || findFunction(name) != nullptr) {
+        said = name + " is a built-in function.";
+        given = "built-in";
+    } else {
+        said = "'" + name + "' not found.";
+    }
+    if (c.nargout > 0) {
+        c.out.push_back(textValue(given, c.pos, c.budget));
+        return;
+    }
+    m.print(said + "\n");
+}
+
 // The runtime's own; a function of the user's of the same name comes first.
 const FunctionEntry kRuntimeFunctions[] = {
     {"error",      1, kAnyCount, 0, "a message, or an identifier, a format and its values", callError},
@@ -177,6 +210,7 @@ const FunctionEntry kRuntimeFunctions[] = {
     {"exist",      1, 2,         1, "a name, then optionally 'var', 'file' or 'builtin'",  callExist},
     {"func2str",   1, 1,         1, "one function handle",                                  callFunc2str},
     {"str2func",   1, 1,         1, "one text",                                             callStr2func},
+    {"which",      1, 1,         1, "one name",                                             callWhich},
 };
 
 }  // namespace
@@ -184,7 +218,13 @@ const FunctionEntry kRuntimeFunctions[] = {
 const FunctionEntry* findRuntimeFunction(const std::string& name) {
     for (const FunctionEntry& e : kRuntimeFunctions)
         if (name == e.name) return &e;
-    return nullptr;
+    return findPromptFunction(name);
+}
+
+std::vector<std::string> runtimeFunctionNames() {
+    std::vector<std::string> names = promptFunctionNames();
+    for (const FunctionEntry& e : kRuntimeFunctions) names.emplace_back(e.name);
+    return names;
 }
 
 }  // namespace hxshell

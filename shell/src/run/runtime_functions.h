@@ -17,5 +17,11 @@ namespace hxshell {
 // The function of this name, or null; its rows run through
 // callFunction of library/functions.h, with the machine as their Runtime.
 const FunctionEntry* findRuntimeFunction(const std::string& name);
+// whos, help and clc (prompt_functions.cpp), which findRuntimeFunction
+// finds too.
+const FunctionEntry* findPromptFunction(const std::string& name);
+// Both tables' names, for Tab at the prompt.
+std::vector<std::string> runtimeFunctionNames();
+std::vector<std::string> promptFunctionNames();
 
 }  // namespace hxshell
