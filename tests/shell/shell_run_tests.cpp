@@ -121,6 +121,10 @@ TEST(Shell, ACallOfSeveralLines) {
     ShellRun bad = shell({"x = 1;\nfoo(x)"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err, "hxhost: line 2, column 1: `foo` is neither a variable nor a function hxhost knows\n");
+    // Functions may follow its statements, as at the end of a call file.
+    ShellRun functions = shell({"f(4)\nwhich f\nfunction f(x)\n  disp(x * 2)\nend"});
+    EXPECT_EQ(functions.status, 0) << functions.err;
+    EXPECT_EQ(functions.out, "8\nf is a local function of the calls running\n");
     ShellRun json = shell({"--json", "x = 1;\nfoo(x)"});
     EXPECT_EQ(json.out, "{\"status\":\"invalid\",\"version\":1,\"line\":2,\"column\":1,"
                         "\"reason\":\"`foo` is neither a variable nor a function hxhost knows\"}\n");

@@ -198,9 +198,15 @@ int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream&
     if (o.call) {
         // A call may hold several lines, as a call file does.
         const std::vector<std::string> lines = callLines(*o.call);
-        if (lines.size() > 1) session.nameLines();
+        // Functions may follow its statements; it has no file of its own
+        // ("-": no name, its folder the working directory).
+        std::size_t statements = 1;
+        if (lines.size() > 1) {
+            session.nameLines();
+            statements = session.beginFile("-", lines);
+        }
         bool going = true;
-        for (std::size_t i = 0; going && i < lines.size(); ++i) going = session.feedLine(lines[i], i + 1);
+        for (std::size_t i = 0; going && i < statements; ++i) going = session.feedLine(lines[i], i + 1);
         if (going) session.finish();
     } else if (prompt) {
         runPrompt(session);

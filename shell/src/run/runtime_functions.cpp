@@ -178,7 +178,8 @@ void callWhich(FunctionCall& c) {
         char resolved[4096];
         given = file->path == "-" || ::realpath(file->path.c_str(), resolved) == nullptr ? file->path : resolved;
         said = local ? name + " is a local function in " + given : given;
-        if (file->path.empty()) said = name + " is a function given with the call";
+        // Calls read from standard input or given as an argument have no file.
+        if (file->path.empty() || file->path == "-") said = name + " is a local function of the calls running";
     } else if (findRuntimeFunction(name) != nullptr || findBuilder(name) != nullptr || findFunction(name) != nullptr) {
         said = name + " is a built-in function.";
         given = "built-in";
