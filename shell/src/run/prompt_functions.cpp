@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 
 #include "library/builders.h"
 #include "library/format.h"
@@ -20,7 +19,7 @@ namespace {
 
 Machine& machineOf(FunctionCall& c) { return static_cast<Machine&>(c.runtime); }
 
-// Letters, digits and '_', a letter first: safe inside a pattern too.
+// Letters, digits and '_', a letter first.
 bool isIdentifier(const std::string& s) {
     if (s.empty() || std::isalpha(static_cast<unsigned char>(s[0])) == 0) return false;
     return std::all_of(s.begin(), s.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_'; });
@@ -111,29 +110,51 @@ void callWhos(FunctionCall& c) {
 
 // ---- help ----
 
+// The text after a comment line's '%', or false for a line that is not one.
+bool commentText(const std::string& line, std::string* text) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] != '%') return false;
+    *text = line.substr(first + 1);
+    return true;
+}
+
+// The name a function line defines: "function [a, b] = NAME(...)",
+// "function NAME", ...; empty for any other line.
+std::string definedName(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line.compare(first, 8, "function") != 0) return "";
+    std::string rest = line.substr(first + 8, line.find('%') == std::string::npos ? std::string::npos
+                                                                                  : line.find('%') - first - 8);
+    if (!rest.empty() && std::isalnum(static_cast<unsigned char>(rest[0])) != 0) return "";  // functionx
+    const std::size_t equals = rest.find('=');
+    if (equals != std::string::npos) rest = rest.substr(equals + 1);
+    const std::size_t from = rest.find_first_not_of(" \t");
+    if (from == std::string::npos) return "";
+    std::size_t to = from;
+    while (to < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[to])) != 0 || rest[to] == '_')) ++to;
+    return rest.substr(from, to - from);
+}
+
 // The comment block that documents function name in the file at path:
 // the comment lines right after its function line, or, for the file's own
-// function, those before it. Each without its '%'.
-std::vector<std::string> helpBlock(const std::string& path, const std::string& name) {
+// function, those at the top of the file. Each without its '%'.
+std::vector<std::string> helpBlock(const std::string& path, const std::string& name, bool own) {
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
-    const std::regex definition("^\\s*function\\b[^%]*?\\b" + name + "\\s*(\\(.*)?(%.*)?$");
-    const std::regex comment("^\\s*%(.*)$");
-    std::smatch m;
     std::vector<std::string> block;
     auto commentsFrom = [&](std::size_t k) {
-        for (; k < lines.size() && std::regex_match(lines[k], m, comment); ++k) block.push_back(m[1].str());
+        for (std::string text; k < lines.size() && commentText(lines[k], &text); ++k) block.push_back(text);
     };
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (!std::regex_match(lines[k], definition)) continue;
+        if (definedName(lines[k]) != name) continue;
         commentsFrom(k + 1);
         break;
     }
-    if (block.empty()) commentsFrom(0);
+    if (block.empty() && own) commentsFrom(0);
     return block;
 }
 
@@ -152,7 +173,7 @@ void callHelp(FunctionCall& c) {
         } else if (const FunctionFile* file = m.userFunctionFile(name, &local)) {
             const std::vector<std::string> block = file->path.empty() || file->path == "-"
                                                        ? std::vector<std::string>{}
-                                                       : helpBlock(file->path, name);
+                                                       : helpBlock(file->path, name, !local);
             if (block.empty()) text += "No help found for " + name + ".\n";
             for (const std::string& line : block) text += line + "\n";
         } else if (m.variable(name) != nullptr) {
