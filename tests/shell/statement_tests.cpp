@@ -287,6 +287,10 @@ TEST(Statements, CellEntriesShowTheirSize) {
                          "    {0\xC3\x97" "0 char}    {1\xC3\x97" "0 double}    {0\xC3\x97" "0 cell}    {1\xC3\x97"
                          "1 cell}    {[3]}    {[1]}    {1\xC3\x97" "2 int8}    {1\xC3\x97" "2 logical}    {1\xC3\x97"
                          "2 single}\n\n");
+    // A struct's field shows a short row of any class by its values.
+    r = run({"s.a = int8([1 2 3]); s.b = [true false]"});
+    ASSERT_EQ(kinds(r), "S");
+    EXPECT_EQ(r[0].text, "s = \n\n  struct with fields:\n\n    a: [1 2 3]\n    b: [1 0]\n\n");
     // Entries a grown cell never set are [].
     r = run({"c = cell(1, 2); c{4} = 1"});
     ASSERT_EQ(kinds(r), "S");

@@ -80,7 +80,9 @@ std::string pageBody(const std::vector<std::string>& cells, std::size_t rows, st
 // What a handle shows: "@sin", or the anonymous function as written.
 std::string handleShown(const Array& h) { return isAnonymous(h) ? handleText(h) : "@" + handleText(h); }
 
-std::string entrySummary(const Array& e) {
+// rowsOfAnyClass: a struct's field shows a short row of any class in
+// brackets; a cell's entry only a double one.
+std::string entrySummary(const Array& e, bool rowsOfAnyClass = false) {
     const Dims& d = e.dims();
     const hxClassID c = e.storedClassId();
     if (isHandle(e)) return handleShown(e);
@@ -92,7 +94,7 @@ std::string entrySummary(const Array& e) {
     // A scalar shows its value whatever its class; a longer row only as a
     // double, so {[1 2 3]} but {1×3 int8}.
     if (isPlainArray(e) && c != hxCHAR_CLASS && !e.isComplex() && d.size() == 2 && d[0] == 1 && d[1] >= 1 &&
-        (d[1] == 1 || (c == hxDOUBLE_CLASS && d[1] <= 10))) {
+        (d[1] == 1 || ((rowsOfAnyClass || c == hxDOUBLE_CLASS) && d[1] <= 10))) {
         const std::vector<double> v = toDoubles(e, false);
         const Style style = styleOf(v, isIntegerClass(c) || c == hxLOGICAL_CLASS);
         std::string s = "[";
@@ -144,7 +146,7 @@ std::string fieldSummary(const Array* e) {
         if (c == hxDOUBLE_CLASS) return "[]";
     }
     if (e->numberOfElements() == 0 && c != hxCELL_CLASS) return "[" + sizeText(e->dims()) + " " + e->className() + "]";
-    const std::string s = entrySummary(*e);
+    const std::string s = entrySummary(*e, true);
     if (s[0] == '\'' || s[0] == '[' || s[0] == '@') return s;
     return c == hxCELL_CLASS ? "{" + s + "}" : "[" + s + "]";
 }
