@@ -504,7 +504,7 @@ TEST(Display, StructsAndHandles) {
         {"s = struct()", "s = \n\n  struct with no fields.\n\n"},
         {"disp(struct('a', 1))", "    a: 1\n"},
         {"c = {struct('a', 1)}", "c =\n\n  1\xC3\x97" "1 cell array\n\n    {1\xC3\x97" "1 struct}\n\n"},
-        {"f = @(x) x + 1", "f =\n\n  function_handle with value:\n\n    @(x) x + 1\n\n"},
+        {"f = @(x) x + 1", "f =\n\n  function_handle with value:\n\n    @(x)x+1\n\n"},
         {"s = struct('f', @sin)", "s = \n\n  struct with fields:\n\n    f: @sin\n\n"},
     };
     for (const auto& tc : cases) {

@@ -315,6 +315,9 @@ TEST(Running, ErrorsAndFunctionsAsTheHostRunsThem) {
         // A return at the top ends the statement it is in; the next line runs.
         {{"for k = 1:3, if k == 2, return, end, disp(k), end", "disp('next')"}, "1\n|next\n|"},
         {{"disp(mfilename)"}, "calls\n|"},
+        // func2str gives the host's text, which reads back as the same function.
+        {{"f = @(v) [v -1] * 2; disp(func2str(f)); g = str2func(func2str(f)); disp(g(3))"},
+         "@(v)[v,-1]*2\n|     6    -2\n|"},
         {{"v = 1; disp([exist('v'), exist('own'), exist('sum'), exist('nope')])", "function own()", "end"},
          "     1     2     5     0\n|"},
         {{"[lo, ~, hi] = three(); disp([lo hi])", "function [a, b, c] = three()", "  a = 1; b = 2; c = 3;", "end"},
