@@ -149,9 +149,8 @@ void allocNoticeStrings(benchmark::State& state) {
         add(sum, allocprobe::end());
         ++rounds;
     }
-    state.counters["plugin_allocs"] = 0;
-    state.counters["host_allocs"] = static_cast<double>(sum.host) / static_cast<double>(rounds);
-    state.counters["other_allocs"] = static_cast<double>(sum.other) / static_cast<double>(rounds);
+    // Built here, outside both libraries, so an allocation counts as "other".
+    report(state, sum, rounds);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Errors, warnings and the message catalog of the stand-in host.
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,16 @@ struct Session {
         Message message;
         bool filled = false;
     } notice;
+    // The last warning a state of off kept out of the list, and the list's
+    // length then: lastwarn gives it all the same. A silenced notice keeps
+    // only its two short texts, so an off notice still allocates nothing.
+    struct {
+        bool set = false;
+        bool notice = false;
+        std::string removed, successor;
+        Message message;
+        std::size_t at = 0;
+    } silenced;
 };
 
 Session& session() {
@@ -61,6 +72,23 @@ std::string safeIdentifier(const char* identifier) { return identifier != nullpt
 void deliverWarning(Message m, WarningState state) {
     if (state == WarningState::Error) throw HostError{std::move(m)};
     session().warnings.push_back(std::move(m));
+}
+
+void silence(Message m) {
+    auto& q = session().silenced;
+    q.set = true;
+    q.notice = false;
+    q.message = std::move(m);
+    q.at = session().warnings.size();
+}
+
+void silenceNotice(const std::string& removed, const std::string& successor) {
+    auto& q = session().silenced;
+    q.set = true;
+    q.notice = true;
+    q.removed = removed;
+    q.successor = successor;
+    q.at = session().warnings.size();
 }
 
 WarningState stateOf(std::string_view identifier) {
@@ -160,7 +188,19 @@ std::string catalogText(const char* key, const std::vector<std::string>& argumen
 }
 
 std::vector<Message> takeWarnings() { return std::exchange(session().warnings, {}); }
-void discardWarnings() { session().warnings.clear(); }
+
+std::optional<Message> takeSilencedWarning(std::size_t* at) {
+    auto& q = session().silenced;
+    if (!q.set) return std::nullopt;
+    q.set = false;
+    if (at != nullptr) *at = q.at;
+    if (q.notice) return removalNotice(q.removed, q.successor);
+    return std::move(q.message);
+}
+void discardWarnings() {
+    session().warnings.clear();
+    session().silenced.set = false;
+}
 
 }  // namespace standin
 
@@ -178,24 +218,34 @@ void hxErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
 
 void hxWarningMsgIdAndTxt(const char* identifier, const char* format, ...) {
     const WarningState state = standin::stateOf(identifier != nullptr ? identifier : "");
-    if (state == WarningState::Off) return;
     va_list args;
     va_start(args, format);
     Message m{standin::safeIdentifier(identifier), standin::vformat(format, args)};
     va_end(args);
+    if (state == WarningState::Off) {
+        standin::silence(std::move(m));
+        return;
+    }
     standin::deliverWarning(std::move(m), state);
 }
 
 void hxWarningMsgId(const resource_core::BaseMsgID& message) {
     const char* key = message.catalogKey();
     const WarningState state = standin::stateOfKey(key);
-    if (state == WarningState::Off) return;
+    if (state == WarningState::Off && key == standin::kRemovalNoticeId && message.argumentCount() == 2) {
+        standin::silenceNotice(message.argument(0), message.argument(1));
+        return;
+    }
     if (key == standin::kRemovalNoticeId && message.argumentCount() == 2) {
         standin::deliverWarning(standin::removalNotice(message.argument(0), message.argument(1)), state);
         return;
     }
     std::string text = standin::formatCatalog(key, message.argumentCount(),
                                               [&](std::size_t i) -> const std::string& { return message.argument(i); });
+    if (state == WarningState::Off) {
+        standin::silence(Message{standin::safeIdentifier(key), std::move(text)});
+        return;
+    }
     standin::deliverWarning(Message{standin::safeIdentifier(key), std::move(text)}, state);
 }
 

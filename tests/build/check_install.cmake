@@ -46,7 +46,7 @@ elf_fail_on("${faults}")
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
-          ${prefix}/${BINDIR}/hxhost --json "argvet(int8(5), {'numeric'}, {'odd', 'scalar'}, 'f', 'x', 1)"
+          ${RUNNER} ${prefix}/${BINDIR}/hxhost --json "argvet(int8(5), {'numeric'}, {'odd', 'scalar'}, 'f', 'x', 1)"
   WORKING_DIRECTORY ${WORK}/cwd
   OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT actual MATCHES "^{\"status\":\"returned\"")

@@ -113,10 +113,10 @@ TEST(InputParser, ErrorsNameTheArgumentAndKeepTheValidatorsCause) {
           "input, X, to be positive.\n|"},
          {"vet(1, 2, 'Scale', -1)",
           "hxhost:inputParser:ArgumentFailedValidation: The value of 'Scale' is invalid. It must satisfy the "
-          "function: @(v) v > 0.\n|"},
+          "function: @(v)v>0.\n|"},
          {"vet(1, [1 2])",
           "hxhost:inputParser:ArgumentFailedValidation: The value of 'n' is invalid. It must satisfy the function: "
-          "@(v) isnumeric(v) && isscalar(v).\n|"},
+          "@(v)isnumeric(v)&&isscalar(v).\n|"},
          {"vet(1, 2, 'Bogus', 1)",
           "hxhost:inputParser:unknownParameter: 'Bogus' is not a recognized parameter. For a list of valid "
           "name-value pair arguments, see the documentation for vet.\n|"},
@@ -241,7 +241,7 @@ TEST(Lists, StructArraysAndCellsSpreadWhereTheHostSpreadsThem) {
         {"disp([1; 2;]'), disp([1, 2,]), disp(numel({1, 2,})), disp([1, 2,; 3, 4,])",
          "     1     2\n|     1     2\n|2\n|     1     2\n     3     4\n|"},
         {"disp([exist('argvet'), exist('argvet', 'file'), exist('argvet', 'builtin')])", "     3     3     0\n|"},
-        {"x = 1; which x, which sum, which nosuch", "x is a variable.\n|built-in (hxhost)\n|'nosuch' not found.\n|"},
+        {"x = 1; which x, which sum, which nosuch", "x is a variable.\n|sum is a built-in function.\n|'nosuch' not found.\n|"},
     };
     expectEach(cases, {});
 }

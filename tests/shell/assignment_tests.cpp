@@ -445,6 +445,9 @@ TEST(ThroughTheLanguage, AssignmentsAsUsersWriteThem) {
         {"s.a = 1; s.b = 2; s(2).a = 5; s(2).b", "[]"},
         {"s.a = 1; s(3).c.d = 4; fieldnames(s)", "{'a'; 'c'}"},
         {"for k = 1:3, y(k) = k^2; end, y", "[1 4 9]"},
+        {"name = 'b'; s.b.c = 'deep'; s(1).(name).c", "'deep'"},
+        {"B = zeros(2); B(2, 1) = 5; B(3) = NaN; B(4) = int8(9)", "int8([0 0; 5 9])"},
+        {"A = zeros(2); A(3, 3) = 1; A(:, 2) = []", "[0 0; 0 0; 0 1]"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.lines);
@@ -502,7 +505,7 @@ TEST(Display, StructsAndHandles) {
         {"s = struct()", "s = \n\n  struct with no fields.\n\n"},
         {"disp(struct('a', 1))", "    a: 1\n"},
         {"c = {struct('a', 1)}", "c =\n\n  1\xC3\x97" "1 cell array\n\n    {1\xC3\x97" "1 struct}\n\n"},
-        {"f = @(x) x + 1", "f =\n\n  function_handle with value:\n\n    @(x) x + 1\n\n"},
+        {"f = @(x) x + 1", "f =\n\n  function_handle with value:\n\n    @(x)x+1\n\n"},
         {"s = struct('f', @sin)", "s = \n\n  struct with fields:\n\n    f: @sin\n\n"},
     };
     for (const auto& tc : cases) {

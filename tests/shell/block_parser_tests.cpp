@@ -176,7 +176,7 @@ TEST(BlockParser, ReadsFunctions) {
         {"A = [\n  1 2\n\n  % a comment\n  3 4 % another\n]", "A = [1, 2; 3, 4]"},
         {"A = [1,\n  2;\n  3 ...\n  4]", "A = [1, 2; 3, 4]"},
         {"A = [1 -2\n  -3 4]'", "A = (' [1, -2; -3, 4])"},
-        {"f = {@(x) x + 1\n  @(y) y}", "f = {(@ \"@(x) x + 1\" x (+ x 1)); (@ \"@(y) y\" y y)}"},
+        {"f = {@(x) x + 1\n  @(y) y}", "f = {(@ \"@(x)x+1\" x (+ x 1)); (@ \"@(y)y\" y y)}"},
         {"for c = {1\n  2}\n  c\nend", "(for c {1; 2} {c})"},
         // Block comments: skipped to the line that closes them, nested.
         {"%{\nx = 1\n%}\ny = 2", "y = 2"},

@@ -3,7 +3,11 @@
 // (recursion, the timeout, Ctrl-C, the memory of all variables).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -248,6 +252,87 @@ TEST(Running, UserWarningsGoThroughTheHostsStates) {
     standin::resetWarningStates();
     EXPECT_EQ(texts(r), "my:w: a 1|my:w: c|my:w\n|");
     EXPECT_EQ(r.events[1].kind, Event::Kind::Error);
+    // lastwarn counts a warning that is off, as the host does, but not one
+    // raised as an error.
+    const Outcome off = runFile({"warning('my:w', 'a'); warning('off', 'my:w'); warning('my:w', 'b %d', 2)",
+                                 "warning('error', 'my:w'); try, warning('my:w', 'c'), catch, end",
+                                 "[m, id] = lastwarn; disp([m ' ' id])"});
+    standin::resetWarningStates();
+    EXPECT_EQ(texts(off), "my:w: a|b 2 my:w\n|");
+}
+
+// Outputs not kept: [~] = v evaluates v once and keeps nothing, as the host
+// does, rather than walking the ~ as if it named a variable.
+TEST(Running, TildeAloneKeepsNothing) {
+    const Outcome r = runFile({"[~] = 1; disp(exist('ans'))", "x = 5; [~] = x; [~, ~] = size(x); disp(x)",
+                               "c = {7}; [~] = c{:}", "f = @() 3; [~] = f(); disp(exist('ans'))"});
+    EXPECT_EQ(texts(r), "0\n|5\n|0\n|");
+}
+
+// The prompt's looks around: whos lists the workspace with the host's byte
+// counts, which says where a name comes from, help shows a function file's
+// leading comment block.
+TEST(Running, WhosWhichAndHelpTellOfTheWorkspace) {
+    const std::string dir = ::testing::TempDir() + "/hollow_help";
+    ::mkdir(dir.c_str(), 0700);
+    std::ofstream(dir + "/scaled.m") << "function y = scaled(x)\n% SCALED  x times ten.\n%   y = scaled(x)\n"
+                                        "y = 10 * x;\nend\n";
+    std::ofstream(dir + "/bare.m") << "function bare()\nend\n";
+    hxshell::Limits limits;
+    limits.path = {dir};
+    char resolved[4096];
+    const std::string scaled = std::string(::realpath((dir + "/scaled.m").c_str(), resolved));
+    const Outcome r = runFile({"x = int8([1 2 3]); c = {1, 'ab'}; z = 1+2i; h = @sin; whos", "whos z x",
+                               "which x", "which sum", "which nope", "which own", "which scaled", "disp(which('scaled'))",
+                               "help scaled", "help bare", "help nope", "help x", "clc", "function own()", "end"},
+                              limits);
+    const std::string head = "  Name      Size            Bytes  Class     Attributes\n\n";
+    EXPECT_EQ(texts(r), head +
+                            "  c         1x2               236  cell\n"
+                            "  h         1x1                32  function_handle\n"
+                            "  x         1x3                 3  int8\n"
+                            "  z         1x1                16  double    complex\n\n|" +
+                            head +
+                            "  z         1x1                16  double    complex\n"
+                            "  x         1x3                 3  int8\n\n|"
+                            "x is a variable.\n|sum is a built-in function.\n|'nope' not found.\n|"
+                            "own is a local function in calls.m\n|" +
+                            scaled + "\n|" + scaled + "\n|" + " SCALED  x times ten.\n   y = scaled(x)\n|" +
+                            "No help found for bare.\n|nope not found.\n|x is a variable.\n|");
+}
+
+// What the errors and functions case tables show, each checked here too.
+TEST(Running, ErrorsAndFunctionsAsTheHostRunsThem) {
+    const struct {
+        std::vector<std::string> lines;
+        const char* texts;
+    } cases[] = {
+        {{"try, error('inner'), catch e, try, rethrow(e), catch outer, disp(outer.message), end, end"}, "inner\n|"},
+        {{"try, assert(false, 'my:a', 'it is %s', 'false'), catch e, disp(e.identifier), disp(lasterr), end"},
+         "my:a\n|it is false\n|"},
+        {{"try, assert(1 > 2), catch e, disp(e.identifier), end"}, "hxhost:assertionFailed\n|"},
+        {{"try, throw(MException('my:made', 'made %d', 2)), catch e, disp([e.identifier ' ' e.message]), end"},
+         "my:made made 2\n|"},
+        {{"try, error('my:bad', 'value %d is bad', 7), catch e, fprintf('%s|%s\\n', e.identifier, e.message), end"},
+         "my:bad|value 7 is bad\n|"},
+        // A return at the top ends the statement it is in; the next line runs.
+        {{"for k = 1:3, if k == 2, return, end, disp(k), end", "disp('next')"}, "1\n|next\n|"},
+        {{"disp(mfilename)"}, "calls\n|"},
+        // func2str gives the host's text, which reads back as the same function.
+        {{"f = @(v) [v -1] * 2; disp(func2str(f)); g = str2func(func2str(f)); disp(g(3))"},
+         "@(v)[v,-1]*2\n|     6    -2\n|"},
+        {{"v = 1; disp([exist('v'), exist('own'), exist('sum'), exist('nope')])", "function own()", "end"},
+         "     1     2     5     0\n|"},
+        {{"[lo, ~, hi] = three(); disp([lo hi])", "function [a, b, c] = three()", "  a = 1; b = 2; c = 3;", "end"},
+         "     1     3\n|"},
+        {{"disp(total(1, 2, 3))", "function t = total(varargin)", "  t = 0;",
+          "  for k = 1:nargin, t = t + varargin{k}; end", "end"},
+         "6\n|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        EXPECT_EQ(texts(runFile(c.lines)), c.texts);
+    }
 }
 
 }  // namespace

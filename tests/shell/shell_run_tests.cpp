@@ -76,6 +76,97 @@ TEST(Shell, WhichNamesThePluginItLoaded) {
     EXPECT_EQ(r.out, path + "\n3\n");
 }
 
+// --seed reaches the generator: one seed gives the same draws every run,
+// another seed other draws, and no --seed the fixed default's.
+TEST(Shell, SeedOptionSetsTheDraws) {
+    const std::string draws = "disp([rand(1, 3), randn(1, 2), randi(1000, 1, 2)])";
+    const auto drawn = [&](std::vector<std::string> args) {
+        args.push_back(draws);
+        ShellRun r = shell(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::string seven = drawn({"--seed", "7"});
+    EXPECT_EQ(drawn({"--seed", "7"}), seven);
+    EXPECT_NE(drawn({"--seed", "8"}), seven);
+    EXPECT_NE(drawn({"--seed=8"}), seven);
+    EXPECT_EQ(drawn({"--seed=8"}), drawn({"--seed", "8"}));
+    EXPECT_EQ(drawn({}), drawn({}));
+    EXPECT_NE(drawn({}), seven);
+}
+
+// The plug-in's notice reaches lastwarn when it is off, as any warning does.
+TEST(Shell, LastwarnCountsTheNoticeWhenItIsOff) {
+    ShellRun r = shell({"--warning", "off:tarvex:removing:function", kValid + "; [m, id] = lastwarn; disp(id), disp(m)"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "tarvex:removing:function\n" + kNoticeText + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// --quiet drops the shell's own output (the notice, values shown by name,
+// the summary) and keeps the program's: disp and fprintf.
+TEST(Shell, QuietKeepsWhatTheProgramPrints) {
+    const std::string program = kValid + "; disp(1); fprintf('%d|', [2 3]); y = 4, 5";
+    ShellRun r = shell({"--quiet", program});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n2|3|");
+    EXPECT_EQ(r.err, "");
+    ShellRun file = shell({"--quiet", "--file", "-"}, program + "\n");
+    EXPECT_EQ(file.out, "1\n2|3|");
+    EXPECT_EQ(file.err, "");
+    ShellRun json = shell({"--quiet", "--json", program});
+    EXPECT_EQ(json.out, "{\"status\":\"shown\",\"version\":1,\"line\":1,\"name\":\"\",\"class\":\"double\","
+                        "\"size\":[1,1],\"text\":\"1\\n\"}\n"
+                        "{\"status\":\"printed\",\"version\":1,\"line\":1,\"text\":\"2|3|\"}\n");
+}
+
+// A call given as an argument may hold several lines, as a call file does;
+// a refusal then names its line.
+TEST(Shell, ACallOfSeveralLines) {
+    ShellRun block = shell({"if 1\n disp(1)\nend"});
+    EXPECT_EQ(block.status, 0) << block.err;
+    EXPECT_EQ(block.out, "1\n");
+    ShellRun crlf = shell({"x = [1 ...\r\n 2];\r\ny = x * 2"});
+    EXPECT_EQ(crlf.status, 0) << crlf.err;
+    EXPECT_EQ(crlf.out, "y =\n\n     2     4\n\n");
+    ShellRun bad = shell({"x = 1;\nfoo(x)"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "hxhost: line 2, column 1: `foo` is neither a variable nor a function hxhost knows\n");
+    // Functions may follow its statements, as at the end of a call file.
+    ShellRun functions = shell({"f(4)\nwhich f\nfunction f(x)\n  disp(x * 2)\nend"});
+    EXPECT_EQ(functions.status, 0) << functions.err;
+    EXPECT_EQ(functions.out, "8\nf is a local function of the calls running\n");
+    ShellRun json = shell({"--json", "x = 1;\nfoo(x)"});
+    EXPECT_EQ(json.out, "{\"status\":\"invalid\",\"version\":1,\"line\":2,\"column\":1,"
+                        "\"reason\":\"`foo` is neither a variable nor a function hxhost knows\"}\n");
+}
+
+// Runaway recursion: the human form shows the run of identical frames once
+// with its count; JSON keeps every frame.
+TEST(Shell, RepeatedFramesShowOnceWithTheirCount) {
+    const std::string path = ::testing::TempDir() + "/hxhost_recursion.calls";
+    std::ofstream(path) << "r(1)\nfunction r(n)\n  x = n;\n  r(x + 1);\nend\n";
+    ShellRun human = shell({"--quiet", "--file", path});
+    EXPECT_EQ(human.status, 1);
+    EXPECT_EQ(human.err, "Error: the calls nest deeper than 256, the recursion limit\n  [hxhost:recursionLimit]\n"
+                         "Error in r (line 4)\n  [the line above repeated 255 more times]\n");
+    ShellRun json = shell({"--json", "--file", path});
+    std::size_t frames = 0;
+    for (std::size_t at = json.out.find("{\"name\":\"r\",\"line\":4}"); at != std::string::npos;
+         at = json.out.find("{\"name\":\"r\",\"line\":4}", at + 1))
+        ++frames;
+    EXPECT_EQ(frames, 256u) << json.out.substr(0, 300);
+    // A run of two says "time"; frames that differ each keep their line.
+    std::ofstream(path) << "a(1)\nfunction a(n)\n  if n < 3, a(n + 1), else, b(), end\nend\n"
+                           "function b()\n  error('my:deep', 'deep');\nend\n";
+    EXPECT_EQ(shell({"--quiet", "--file", path}).err,
+              "Error: deep\n  [my:deep]\nError in b (line 6)\nError in a (line 3)\n"
+              "  [the line above repeated 2 more times]\n");
+    std::ofstream(path) << "a(1)\nfunction a(n)\n  if n < 2, a(n + 1), else, error('my:deep', 'deep'), end\nend\n";
+    EXPECT_EQ(shell({"--quiet", "--file", path}).err,
+              "Error: deep\n  [my:deep]\nError in a (line 3)\n  [the line above repeated 1 more time]\n");
+}
+
 TEST(Shell, UsageErrorsExitTwo) {
     const struct {
         std::vector<std::string> args;
@@ -294,7 +385,7 @@ TEST(Shell, HumanFormOfACallFile) {
     EXPECT_EQ(error.err.find("removal notice was"), std::string::npos) << error.err;
     EXPECT_NE(error.err.find("4 calls: 0 returned, 3 raised an error, 1 not understood\n"), std::string::npos);
 
-    // Quiet: errors and refusals only, no echo, no summary.
+    // Quiet: errors and refusals, no echo, no summary.
     ShellRun quiet = shell({"--quiet"}, file);
     EXPECT_EQ(quiet.err,
               "hxhost: line 2, column 8: `x` is neither a variable nor a function hxhost knows\n"

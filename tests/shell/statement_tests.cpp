@@ -146,7 +146,7 @@ TEST(Statements, ValuesShowAsTheHostShowsThem) {
         {"x = [1.5 -2.25]", "x =\n\n    1.5000   -2.2500\n\n"},
         {"x = [0 0.5 NaN Inf]", "x =\n\n         0    0.5000       NaN       Inf\n\n"},
         {"x = []", "x =\n\n     []\n\n"},
-        {"x = zeros(1, 0)", "x =\n\n  1\xC3\x97" "0 empty double array\n\n"},
+        {"x = zeros(1, 0)", "x =\n\n  1\xC3\x97" "0 empty double row vector\n\n"},
         {"x = 3 + 4i", "x = 3.0000 + 4.0000i\n"},
         {"x = [1+2i, 3-4i]", "x =\n\n   1.0000 + 2.0000i   3.0000 - 4.0000i\n\n"},
         {"x = 1.5 - 2i", "x = 1.5000 - 2.0000i\n"},
@@ -154,7 +154,7 @@ TEST(Statements, ValuesShowAsTheHostShowsThem) {
         {"x = [true false]", "x =\n\n  1\xC3\x97" "2 logical array\n\n   1   0\n\n"},
         {"x = int8(-5)", "x =\n\n  int8\n\n   -5\n\n"},
         {"x = uint64(18446744073709551615)", "x =\n\n  uint64\n\n   18446744073709551615\n\n"},
-        {"x = int16([1 -200])", "x =\n\n  1\xC3\x97" "2 int16 array\n\n      1   -200\n\n"},
+        {"x = int16([1 -200])", "x =\n\n  1\xC3\x97" "2 int16 row vector\n\n      1   -200\n\n"},
         {"x = single(2.5)", "x =\n\n  single\n\n    2.5000\n\n"},
         {"x = 'hello'", "x = 'hello'\n"},
         {"x = ['ab'; 'cd']", "x =\n\n  2\xC3\x97" "2 char array\n\n    'ab'\n    'cd'\n\n"},
@@ -232,6 +232,70 @@ TEST(Statements, ALongContinuedStatement) {
     ASSERT_EQ(kinds(r), "S");
     EXPECT_EQ(r[0].value->numberOfElements(), 20002u);
     EXPECT_EQ(r[0].value->className(), "double");
+}
+
+// The header's last words: a 2-D numeric value names its shape, row
+// vector, column vector or matrix, empty ones too; logical, char and cell
+// values, N-d ones and an empty 0-by-0 are an array.
+TEST(Statements, HeadersNameTheShape) {
+    const struct {
+        const char* line;
+        const char* header;
+    } cases[] = {
+        {"x = int8([1 2 3])", "1\xC3\x97" "3 int8 row vector"},
+        {"x = int8([1; 2; 3])", "3\xC3\x97" "1 int8 column vector"},
+        {"x = int8([1 2; 3 4])", "2\xC3\x97" "2 int8 matrix"},
+        {"x = uint64([1 2])", "1\xC3\x97" "2 uint64 row vector"},
+        {"x = single([1; 2])", "2\xC3\x97" "1 single column vector"},
+        {"x = single([1 2; 3 4])", "2\xC3\x97" "2 single matrix"},
+        {"x = int32([1+2i, 3])", "1\xC3\x97" "2 int32 row vector"},
+        {"x = zeros(0, 1)", "0\xC3\x97" "1 empty double column vector"},
+        {"x = zeros(0, 3)", "0\xC3\x97" "3 empty double matrix"},
+        {"x = int8(zeros(1, 0))", "1\xC3\x97" "0 empty int8 row vector"},
+        {"x = int8([])", "0\xC3\x97" "0 empty int8 array"},
+        {"x = zeros(0, 3, 2)", "0\xC3\x97" "3\xC3\x97" "2 empty double array"},
+        {"x = [true; false]", "2\xC3\x97" "1 logical array"},
+        {"x = true(2, 2)", "2\xC3\x97" "2 logical array"},
+        {"x = true(1, 0)", "1\xC3\x97" "0 empty logical array"},
+        {"x = ['a'; 'b']", "2\xC3\x97" "1 char array"},
+        {"x = {1; 2}", "2\xC3\x97" "1 cell array"},
+        {"x = {1, 2}", "1\xC3\x97" "2 cell array"},
+        {"x = int8(ones(2, 1, 2))", "2\xC3\x97" "1\xC3\x97" "2 int8 array"},
+        {"x = true(1, 1, 2)", "1\xC3\x97" "1\xC3\x97" "2 logical array"},
+    };
+    for (const auto& c : cases) {
+        auto r = run({c.line});
+        ASSERT_EQ(kinds(r), "S") << c.line;
+        EXPECT_EQ(r[0].text.rfind(std::string("x =\n\n  ") + c.header + "\n\n", 0), 0u) << c.line << "\n" << r[0].text;
+    }
+    // A double that is not empty, and a scalar of any class, have no shape words.
+    EXPECT_EQ(run({"x = [1 2; 3 4]"})[0].text, "x =\n\n     1     2\n     3     4\n\n");
+    EXPECT_EQ(run({"x = int8(ones(1, 1, 2))"})[0].text,
+              "x =\n\n  1\xC3\x97" "1\xC3\x97" "2 int8 array\n\nx(:,:,1) =\n\n   1\n\nx(:,:,2) =\n\n   1\n\n");
+}
+
+// A cell's entries: an empty one by its size and class, a scalar of any
+// class by its value, a short double row in brackets, other rows by size.
+TEST(Statements, CellEntriesShowTheirSize) {
+    auto r = run({"c = {[], zeros(0,3), 'ab', 1:3}"});
+    ASSERT_EQ(kinds(r), "S");
+    EXPECT_EQ(r[0].text, "c =\n\n  1\xC3\x97" "4 cell array\n\n"
+                         "    {0\xC3\x97" "0 double}    {0\xC3\x97" "3 double}    {'ab'}    {[1 2 3]}\n\n");
+    r = run({"c = {'', zeros(1, 0), {}, cell(1, 1), int8(3), true, int8([1 2]), [true false], single([1 2])}"});
+    ASSERT_EQ(kinds(r), "S");
+    EXPECT_EQ(r[0].text, "c =\n\n  1\xC3\x97" "9 cell array\n\n"
+                         "    {0\xC3\x97" "0 char}    {1\xC3\x97" "0 double}    {0\xC3\x97" "0 cell}    {1\xC3\x97"
+                         "1 cell}    {[3]}    {[1]}    {1\xC3\x97" "2 int8}    {1\xC3\x97" "2 logical}    {1\xC3\x97"
+                         "2 single}\n\n");
+    // A struct's field shows a short row of any class by its values.
+    r = run({"s.a = int8([1 2 3]); s.b = [true false]"});
+    ASSERT_EQ(kinds(r), "S");
+    EXPECT_EQ(r[0].text, "s = \n\n  struct with fields:\n\n    a: [1 2 3]\n    b: [1 0]\n\n");
+    // Entries a grown cell never set are [].
+    r = run({"c = cell(1, 2); c{4} = 1"});
+    ASSERT_EQ(kinds(r), "S");
+    EXPECT_EQ(r[0].text, "c =\n\n  1\xC3\x97" "4 cell array\n\n"
+                         "    {0\xC3\x97" "0 double}    {0\xC3\x97" "0 double}    {0\xC3\x97" "0 double}    {[1]}\n\n");
 }
 
 }  // namespace

@@ -108,9 +108,11 @@ class Prompt(unittest.TestCase):
     """The prompt through a pseudo-terminal, with its history in a folder of
     the test's own."""
 
-    def start(self, state):
+    def start(self, state, cwd=None):
         pid, fd = pty.fork()
         if pid == 0:
+            if cwd is not None:
+                os.chdir(cwd)
             env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb", "XDG_STATE_HOME": state,
                    "HOME": state}
             for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
@@ -207,10 +209,7 @@ class Prompt(unittest.TestCase):
             pid, fd = self.start(state)
             self.expect(fd, ">> ")
             os.write(fd, b"argvet(1, ...\n")
-            if self.expect(fd, ".. ", ">> ") != ".. ":
-                os.write(fd, b"exit\n")
-                self.finish(pid, fd)
-                self.skipTest("this shell does not continue statements with ...")
+            self.expect(fd, ".. ")
             os.write(fd, b"{'dou")
             self.expect(fd, "{'dou")
             os.write(fd, b"\x03")
@@ -248,6 +247,34 @@ class Prompt(unittest.TestCase):
             self.expect(fd, "hxhost: interrupted")
             self.expect(fd, ">> ")
             self.enter(fd, b"disp(n > 0)\n", "1")
+            self.assertEqual(self.call_and_leave(pid, fd), 0)
+
+    def test_tab_completes_names_fields_and_files(self):
+        with tempfile.TemporaryDirectory() as state:
+            with open(os.path.join(state, "hollow_data.txt"), "w") as f:
+                f.write("1\n")
+            with open(os.path.join(state, "hollow_scale.m"), "w") as f:
+                f.write("function y = hollow_scale(x)\n% Scales x by ten.\ny = 10 * x;\nend\n")
+            pid, fd = self.start(state, cwd=state)
+            self.expect(fd, ">> ")
+            self.enter(fd, b"zebra_count = 7;\n", "")
+            self.enter(fd, b"settings.alpha_level = 3;\n", "")
+            # A variable, a field after "s.", a function file, a builtin and
+            # a file inside quotes: each typed in part, then Tab.
+            self.enter(fd, b"zebra_c\t\n", "zebra_count = 7")
+            self.enter(fd, b"settings.alp\t\n", "ans = 3")
+            self.enter(fd, b"hollow_sc\t(2)\n", "ans = 20")
+            self.enter(fd, b"linspa\t(1, 2, 2)\n", "1     2")
+            self.enter(fd, b"name = 'hollow_d\t';\n", "")
+            self.enter(fd, b"disp(name)\n", "hollow_data.txt")
+            # The prompt's own commands.
+            self.enter(fd, b"whos zebra_count\n", "zebra_count      1x1                 8  double")
+            self.enter(fd, b"help hollow_scale\n", " Scales x by ten.")
+            self.enter(fd, b"which hollow_scale\n", os.path.join(os.path.realpath(state), "hollow_scale.m"))
+            self.enter(fd, b"which zebra_count\n", "zebra_count is a variable.")
+            self.enter(fd, b"clc\n", "\x1b[H\x1b[2J")
+            self.enter(fd, b"clear zebra_count\n", "")
+            self.enter(fd, b"disp(exist('zebra_count'))\n", "0")
             self.assertEqual(self.call_and_leave(pid, fd), 0)
 
     def test_a_killed_session_keeps_its_history(self):

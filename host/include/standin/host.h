@@ -79,4 +79,9 @@ std::optional<Message> runGuarded(const std::function<void()>& fn);
 // Plugin::call take their own).
 std::vector<Message> takeWarnings();
 
+// The last warning issued since the last call while its state was off, and
+// in *at how many recorded warnings came before it: the host's lastwarn
+// counts warnings whatever their state.
+std::optional<Message> takeSilencedWarning(std::size_t* at = nullptr);
+
 }  // namespace standin

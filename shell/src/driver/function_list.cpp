@@ -38,7 +38,7 @@ std::vector<FunctionInfo> functionInfos() {
             add({e.name, kind, e.minArgs, e.maxArgs, e.maxOut, e.arity, e.summary != nullptr ? e.summary : ""});
         }
     };
-    addTable(runtimeFunctions(), "runtime");
+    for (const FunctionTable& t : runtimeTables()) addTable(t, "runtime");
     for (const Builder* b : allBuilders())
         add({b->name, "builder", b->minArgs, b->maxArgs, 1, b->arity, ""});
     for (const FunctionTable* t : libraryFamilies()) addTable(*t, "library");

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <string_view>
 
 namespace hxshell {
@@ -75,6 +78,34 @@ void onInterrupt(int) {
 
 void onAlarm(int) {}
 
+// ---- Tab ----
+
+Session* completing = nullptr;
+std::vector<std::string> candidates;
+
+// libedit's generator: state 0 starts a new word; each call hands back one
+// candidate, in memory readline frees.
+char* nextCandidate(const char*, int state) {
+    static std::size_t next = 0;
+    if (state == 0) next = 0;
+    if (next >= candidates.size()) return nullptr;
+    return strdup(candidates[next++].c_str());
+}
+
+// Inside quotes, or for a word with a '/', the candidates are files; else
+// names (variables, functions, fields after "s."), and files when no name
+// fits.
+char** complete(const char* text, int start, int) {
+    rl_attempted_completion_over = 1;
+    const std::string word(text);
+    const bool quoted = start > 0 && (rl_line_buffer[start - 1] == '\'' || rl_line_buffer[start - 1] == '"');
+    candidates.clear();
+    if (!quoted && word.find('/') == std::string::npos && completing != nullptr)
+        candidates = completing->completions(word);
+    if (candidates.empty()) return rl_completion_matches(text, rl_filename_completion_function);
+    return rl_completion_matches(text, nextCandidate);
+}
+
 }  // namespace
 
 volatile std::sig_atomic_t* promptInterrupt() { return &interrupted; }
@@ -93,6 +124,12 @@ void runPrompt(Session& session) {
     using_history();
     stifle_history(kHistoryLines);
     if (!history.empty()) read_history(history.c_str());
+    completing = &session;
+    rl_attempted_completion_function = complete;
+    // '.' and '/' stay inside a word: s.field, a/path.
+    static char breaks[] = " \t\n\"'`@$><=;|&{([,+-*\\^~:)]}";
+    rl_completer_word_break_characters = breaks;
+    rl_completion_append_character = '\0';
 
     // Ctrl-C drops the line being typed, and a statement waiting for its
     // continuation, instead of ending the shell. No SA_RESTART: the
@@ -135,6 +172,7 @@ void runPrompt(Session& session) {
         if (!session.feedLine(line, number++)) break;
     }
     session.finish();
+    completing = nullptr;
     sigaction(SIGINT, &before, nullptr);
     sigaction(SIGALRM, &alarmBefore, nullptr);
 }

@@ -186,9 +186,19 @@ std::string stoppedJson(const std::string& reason, std::size_t line) {
     return w.text();
 }
 
+// A run of identical frames (a recursion) shows once, with its count, as
+// Python's traceback shows one; the JSON form keeps every frame.
 std::string stackText(const std::vector<StackLine>& stack) {
     std::string s;
-    for (const StackLine& f : stack) s += "Error in " + f.name + " (line " + std::to_string(f.line) + ")\n";
+    for (std::size_t k = 0; k < stack.size();) {
+        const StackLine& f = stack[k];
+        std::size_t run = 1;
+        while (k + run < stack.size() && stack[k + run].name == f.name && stack[k + run].line == f.line) ++run;
+        s += "Error in " + f.name + " (line " + std::to_string(f.line) + ")\n";
+        if (run > 1)
+            s += "  [the line above repeated " + std::to_string(run - 1) + (run == 2 ? " more time]\n" : " more times]\n");
+        k += run;
+    }
     return s;
 }
 

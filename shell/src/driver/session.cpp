@@ -55,7 +55,8 @@ bool Session::handle(const Event& e) {
             return flushed() && !(ended && o_.stopOnError);
         }
         case Event::Kind::Print:
-            if (!o_.quiet) out_ << (o_.json ? printedJson(e.text, e.line) + '\n' : e.text);
+            // The program's own output: --quiet keeps it.
+            out_ << (o_.json ? printedJson(e.text, e.line) + '\n' : e.text);
             return flushed();
         case Event::Kind::Warning:
             if (o_.json) {
@@ -81,7 +82,9 @@ bool Session::handle(const Event& e) {
                 err_ << "hxhost: " << e.reason << '\n';
             return flushed();
         case Event::Kind::Show:
-            if (!o_.quiet) {
+            // disp(...) (no name) is the program's output; a value shown
+            // by its name is the shell's, which --quiet drops.
+            if (!o_.quiet || e.name.empty()) {
                 if (o_.json)
                     out_ << shownJson(e) << '\n';
                 else
@@ -96,7 +99,7 @@ bool Session::handle(const Event& e) {
                 out_ << invalidJson(e.reason, e.stack.empty() ? e.refusedLine : e.line, e.column, e.stack) << '\n';
             } else {
                 err_ << "hxhost: ";
-                if (callFile_ || !e.stack.empty()) err_ << "line " << e.refusedLine << ", ";
+                if (callFile_ || lineNumbers_ || !e.stack.empty()) err_ << "line " << e.refusedLine << ", ";
                 err_ << "column " << e.column << ": " << e.reason << '\n' << stackText(e.stack);
             }
             return flushed() && !o_.stopOnError;

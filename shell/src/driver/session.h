@@ -42,6 +42,7 @@ public:
     bool finish();
     bool continuing() const { return interpreter_.continuing(); }
     bool skips(std::string_view line) const { return interpreter_.skips(line); }
+    std::vector<std::string> completions(const std::string& word) const { return interpreter_.completions(word); }
     // Forgets a statement still waiting for its continuation, as if it had
     // never been typed: nothing is shown or counted.
     void drop() { interpreter_.finish([](const Event&) { return true; }); }
@@ -59,6 +60,8 @@ public:
     bool handle(const Event& e);
 
     void markUnreadable() { unreadable_ = true; }
+    // Refusals name their line, as in a call file: a call of several lines.
+    void nameLines() { lineNumbers_ = true; }
     bool outputFailed() const { return outputFailed_; }
     bool stopped() const { return stopped_; }
     int status() const;
@@ -78,6 +81,7 @@ private:
     // the program's own that nothing caught, refusals, timeouts.
     std::size_t returned_ = 0, errors_ = 0, caught_ = 0, programErrors_ = 0, invalid_ = 0, timeouts_ = 0;
     bool unreadable_ = false;
+    bool lineNumbers_ = false;
     bool stopped_ = false;
     bool outputFailed_ = false;
 };

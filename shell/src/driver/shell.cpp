@@ -88,6 +88,21 @@ void noteUnknownWarnings(const Options& o, Session& session) {
     }
 }
 
+// A call given as an argument, cut at its line breaks (a carriage return
+// before one is not part of the line).
+std::vector<std::string> callLines(const std::string& call) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = call.find('\n', from);
+        std::string line = call.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) return lines;
+        from = end + 1;
+    }
+}
+
 bool isSkipped(const std::string& line) {
     const std::size_t first = line.find_first_not_of(" \t");
     return first == std::string::npos || line[first] == '#' || line[first] == '%';
@@ -193,7 +208,18 @@ int runShell(const std::vector<std::string>& args, ByteSource& in, std::ostream&
     Session session(o, *plugin, out, err, !o.call && !prompt, prompt ? promptInterrupt() : nullptr, pluginFile);
     noteUnknownWarnings(o, session);
     if (o.call) {
-        if (session.feedLine(*o.call, 1)) session.finish();
+        // A call may hold several lines, as a call file does.
+        const std::vector<std::string> lines = callLines(*o.call);
+        // Functions may follow its statements; it has no file of its own
+        // ("-": no name, its folder the working directory).
+        std::size_t statements = 1;
+        if (lines.size() > 1) {
+            session.nameLines();
+            statements = session.beginFile("-", lines);
+        }
+        bool going = true;
+        for (std::size_t i = 0; going && i < statements; ++i) going = session.feedLine(lines[i], i + 1);
+        if (going) session.finish();
     } else if (prompt) {
         runPrompt(session);
     } else {

@@ -56,7 +56,7 @@ const Operator kOperators[] = {
 // Only these names take command syntax, and only at a statement's start
 // with a blank and then a letter after them (warning off ID, format long):
 // "warning = 3", "format + 1" and "warning('off', ID)" stay expressions.
-const char* const kCommands[] = {"warning", "format", "close", "more", "clc", "which"};
+const char* const kCommands[] = {"warning", "format", "close", "more", "clc", "whos", "help", "which"};
 
 // The value digits x 10^scale, held exactly when it is whole and fits in
 // 64 bits.

@@ -134,7 +134,6 @@ private:
     bool lambdaNext_ = false;     // the last token was '@': a '(' now opens parameters
     std::size_t recording_ = 0;   // marks open
     std::string record_;
-    Pos recordedEnd_;             // where the last recorded token ended
 };
 
 // The words that begin, divide or end blocks, and break, continue and

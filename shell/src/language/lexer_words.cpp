@@ -61,24 +61,19 @@ std::string Lexer::recorded(std::size_t mark) {
     return text;
 }
 
+// The text is the host's canonical form, as func2str gives it: the tokens
+// with no blanks between them, "@(x)x+1"; inside brackets a blank or a
+// line break that parts two elements or rows is written ',' or ';'
+// ("[1,-2]"), so the text reads back as the same expression.
 void Lexer::record(const Token& t) {
-    if (t.kind == Tok::Semicolon && t.end.column == t.pos.column) {  // a line break ending a row
-        record_ += ';';
-        recordedEnd_ = t.end;
+    if (t.end.column == t.pos.column && (t.kind == Tok::Semicolon || t.kind == Tok::Comma)) {
+        record_ += t.kind == Tok::Semicolon ? ';' : ',';
         return;
     }
     if (t.kind == Tok::End || t.kind == Tok::Newline || t.end.column == t.pos.column) return;
     const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), std::size_t{t.pos.line});
     const std::string_view line = lines_[static_cast<std::size_t>(at - numbers_.begin())];
-    // On one line the blanks between tokens are kept as written; a "..."
-    // and what follows it on its line become one blank.
-    std::size_t from = t.pos.column - 1;
-    if (!record_.empty() && t.pos.line == recordedEnd_.line)
-        from = recordedEnd_.column - 1;
-    else if (!record_.empty())
-        record_ += ' ';
-    record_.append(line.substr(from, t.end.column - 1 - from));
-    recordedEnd_ = t.end;
+    record_.append(line.substr(t.pos.column - 1, t.end.column - t.pos.column));
 }
 
 }  // namespace hxshell

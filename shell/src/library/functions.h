@@ -94,14 +94,13 @@ extern const FunctionTable kPolynomialFunctions; // polynomials.cpp
 extern const FunctionTable kSignalFunctions;     // signals.cpp
 extern const FunctionTable kInterpolationFunctions;  // interpolation.cpp
 extern const FunctionTable kGridFunctions;       // grids.cpp
-
-// Every family table, in the order names are looked up.
-std::vector<const FunctionTable*> libraryFamilies();
 extern const FunctionTable kMatrixShapeFunctions;     // matrix_shape.cpp
 extern const FunctionTable kDecompositionFunctions;   // decompositions.cpp
 extern const FunctionTable kMatrixFunctions;          // matrix_functions.cpp
 extern const FunctionTable kPolynomialFitFunctions;   // linear_algebra.cpp
 
+// Every family table, in the order names are looked up.
+std::vector<const FunctionTable*> libraryFamilies();
 // The function of this name, or null.
 const FunctionEntry* findFunction(const std::string& name);
 // Checks the counts of arguments and outputs against f's, then runs it.

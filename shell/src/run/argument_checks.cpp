@@ -1,6 +1,6 @@
 // The checks functions begin with: narginchk and nargoutchk, which raise
 // the host's errors (in hxhost's namespace) when the calling function's
-// count is outside the range; and which, where a name comes from.
+// count is outside the range.
 #include "run/argument_checks.h"
 
 #include <cmath>
@@ -47,30 +47,9 @@ void countCheck(FunctionCall& c, bool inputs) {
 void callNarginchk(FunctionCall& c) { countCheck(c, true); }
 void callNargoutchk(FunctionCall& c) { countCheck(c, false); }
 
-// Where NAME comes from, in the words of the host's which.
-std::string whichText(Machine& m, const std::string& name) {
-    if (m.variable(name) != nullptr) return name + " is a variable.";
-    if (const std::string file = m.userFunctionFile(name); !file.empty()) return file;
-    if (name == "argvet") return m.pluginFile().empty() ? "argvet is the plug-in." : m.pluginFile();
-    if (findRuntimeFunction(name) != nullptr || findBuilder(name) != nullptr || findFunction(name) != nullptr)
-        return "built-in (hxhost)";
-    return "'" + name + "' not found.";
-}
-
-void callWhich(FunctionCall& c) {
-    const std::string name = formatArgument(c.args[0], c.argPos[0], "which(...)");
-    const std::string text = whichText(machineOf(c), name);
-    if (c.nargout == 0) {
-        c.runtime.print(text + "\n");
-        return;
-    }
-    c.out.push_back(textValue(text, c.pos, c.budget));
-}
-
 const FunctionEntry kChecks[] = {
     {"narginchk",  2, 2, 0, "a lower and an upper bound", callNarginchk},
     {"nargoutchk", 2, 2, 0, "a lower and an upper bound", callNargoutchk},
-    {"which",      1, 1, 1, "one name",                   callWhich},
 };
 
 }  // namespace

@@ -83,11 +83,7 @@ const FunctionFile* Machine::functionFile(const std::string& name) {
     if (cached != files_.end()) return cached->second.get();
     std::shared_ptr<FunctionFile>& slot = files_[name];
     if (!isIdentifier(name)) return nullptr;
-    std::vector<std::string> folders;
-    if (!folder_.empty()) folders.push_back(folder_);
-    folders.push_back(".");
-    folders.insert(folders.end(), limits_.path.begin(), limits_.path.end());
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : functionFolders()) {
         const std::string path = folder + "/" + name + ".m";
         if (!isFile(path)) continue;
         const Pos at{static_cast<std::uint32_t>(frame().line), 1};
@@ -104,9 +100,7 @@ const FunctionFile* Machine::functionFile(const std::string& name) {
             refuse(at, path + " is a script, not a function file; hxhost calls only function files");
         }
         slot = makeFunctionFile(std::move(tree), name);
-        char* full = realpath(path.c_str(), nullptr);
-        slot->path = full != nullptr ? full : path;
-        std::free(full);
+        slot->path = path;
         return slot.get();
     }
     return nullptr;
@@ -127,12 +121,21 @@ bool Machine::findUser(const std::string& name, UserFunction* out) {
     return true;
 }
 
-std::string Machine::userFunctionFile(const std::string& name) {
+std::vector<std::string> Machine::functionFolders() const {
+    std::vector<std::string> folders;
+    if (!folder_.empty()) folders.push_back(folder_);
+    folders.push_back(".");
+    folders.insert(folders.end(), limits_.path.begin(), limits_.path.end());
+    return folders;
+}
+
+const FunctionFile* Machine::userFunctionFile(const std::string& name, bool* local) {
     UserFunction f{};
-    if (!findUser(name, &f)) return "";
-    if (f.function == f.file->main && !f.file->path.empty()) return f.file->path;
-    const std::string where = f.file->path.empty() ? (f.file->name.empty() ? "the statements run" : f.file->name) : f.file->path;
-    return name + " is a function in " + where + ".";
+    if (!findUser(name, &f)) return nullptr;
+    // A call file's functions are all local to it; a function file's, all
+    // but its own.
+    *local = f.file == topFile_.get() || f.function != f.file->main;
+    return f.file;
 }
 
 bool Machine::isUserFunction(const std::string& name) {

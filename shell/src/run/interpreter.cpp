@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "language/parser.h"
+#include "run/completion.h"
 #include "run/executor.h"
 #include "run/machine.h"
 
@@ -197,6 +198,7 @@ std::size_t Interpreter::beginFile(const std::string& path, const std::vector<st
     }
     if (!file) file = std::make_shared<FunctionFile>();
     file->name = name;
+    file->path = path;
     state_->machine.setCallFile(folder, std::move(file));
     return start;
 }
@@ -241,6 +243,10 @@ bool Interpreter::finish(const EventSink& sink) {
     }
     // A block still open: the parser says what is missing.
     return state_->runPending(sink);
+}
+
+std::vector<std::string> Interpreter::completions(const std::string& word) const {
+    return completeName(state_->machine, word);
 }
 
 }  // namespace hxshell

@@ -102,6 +102,8 @@ public:
     bool continuing() const;
     // The line holds nothing to run: a comment, or within a block comment.
     bool skips(std::string_view line) const;
+    // The names Tab offers for the word being typed (run/completion.h).
+    std::vector<std::string> completions(const std::string& word) const;
     // End of input: a statement still waiting is refused.
     bool finish(const EventSink& sink);
 

@@ -83,6 +83,10 @@ const std::string& Evaluator::assign(std::uint32_t target, Value rhs, bool delet
     std::vector<std::uint32_t> chain;
     std::uint32_t at = target;
     while (tree_.node(at).kind != NodeKind::Name) {
+        const NodeKind k = tree_.node(at).kind;
+        // Anything else (a ~ among them) has no part to walk down.
+        if (k != NodeKind::Index && k != NodeKind::CellIndex && k != NodeKind::Field && k != NodeKind::DynField)
+            refuse(tree_.node(at).pos, "only a variable or a part of one can be assigned to");
         chain.push_back(at);
         at = tree_.kid(tree_.node(at), 0);
     }

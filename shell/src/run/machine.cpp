@@ -249,7 +249,13 @@ void Machine::argvet(std::vector<ArrayPtr> arguments, Pos) {
     e.caught = tries_ > 0;
     if (!e.caught) e.stack = stack();
     report(e);
-    if (!outcome.warnings.empty()) lastWarning = outcome.warnings.back();
+    // lastwarn counts a warning that is off too.
+    std::size_t at = 0;
+    std::optional<standin::Message> silenced = standin::takeSilencedWarning(&at);
+    if (silenced && at >= outcome.warnings.size())
+        lastWarning = std::move(*silenced);
+    else if (!outcome.warnings.empty())
+        lastWarning = outcome.warnings.back();
     if (outcome.status != standin::Outcome::Status::Error) return;
     lastError = outcome.error.message;
     throw RunError{outcome.error.identifier, outcome.error.message, stack(), true};
@@ -259,6 +265,7 @@ void Machine::warn(const std::string& identifier, const std::string& message, Po
     const std::optional<standin::Message> raised =
         standin::runGuarded([&] { hxWarningMsgIdAndTxt(identifier.c_str(), "%s", message.c_str()); });
     if (raised) throw RunError{raised->identifier, raised->message, stack(), false};
+    if (std::optional<standin::Message> silenced = standin::takeSilencedWarning()) lastWarning = std::move(*silenced);
     for (standin::Message& m : standin::takeWarnings()) {
         lastWarning = m;
         Event e;

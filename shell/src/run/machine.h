@@ -35,10 +35,10 @@ constexpr const char* kRecursionIdentifier = "hxhost:recursionLimit";
 // the rest are visible only inside the file).
 struct FunctionFile {
     std::string name;  // what mfilename gives: the file's name without its folder and extension
+    std::string path;  // where it was read from; "-" for standard input
     std::shared_ptr<const Tree> tree;
     std::map<std::string, const Function*> functions;
     const Function* main = nullptr;  // a function file's own function
-    std::string path;                // a function file's, made absolute; "" for a call file's functions
 };
 
 // A file's parsed functions, looked up by name.
@@ -119,8 +119,13 @@ public:
                                  const std::vector<Pos>& argPos, Budget& budget);
     // A function of the running file's or a function file on the path.
     bool isUserFunction(const std::string& name);
-    // Where `which` finds that function of the user's ("" none): its file.
-    std::string userFunctionFile(const std::string& name);
+    // Where a user's function of that name comes from: the file that
+    // defines it (null for none), and whether it is the running file's own.
+    const FunctionFile* userFunctionFile(const std::string& name, bool* local);
+    // The folders searched for function files, in order.
+    std::vector<std::string> functionFolders() const;
+    // Statements come from the prompt (clc clears the screen).
+    bool atPrompt() const { return limits_.timeoutEachGroup; }
     // A handle or a function's name, called.
     std::vector<Value> callValue(const Array& function, std::vector<Value> args, std::size_t nargout, Pos pos,
                                  Budget& budget);

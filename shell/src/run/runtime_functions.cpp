@@ -2,9 +2,12 @@
 // engine of sprintf; a message given alone is taken as written.
 #include "run/runtime_functions.h"
 
+#include <stdlib.h>
+
 #include <cctype>
 #include <utility>
 
+#include "library/builders.h"
 #include "library/format.h"
 #include "run/argument_checks.h"
 #include "run/input_parser.h"
@@ -165,6 +168,41 @@ void callStr2func(FunctionCall& c) {
     c.out.push_back(valueOf(makeHandle(text, {}, c.pos)));
 }
 
+// which NAME: where the name comes from, in the order a call looks: a
+// variable, a function of the running file or a function file (by its
+// path), the plug-in (its file), a builtin. With an output, the text alone: the path, 'variable'
+// or 'built-in'.
+void callWhich(FunctionCall& c) {
+    Machine& m = machineOf(c);
+    const std::string name = formatArgument(c.args[0], c.argPos[0], "which(...)");
+    std::string said, given;
+    bool local = false;
+    if (m.variable(name) != nullptr) {
+        said = name + " is a variable.";
+        given = "variable";
+    } else if (const FunctionFile* file = m.userFunctionFile(name, &local)) {
+        char resolved[4096];
+        given = file->path == "-" || ::realpath(file->path.c_str(), resolved) == nullptr ? file->path : resolved;
+        said = local ? name + " is a local function in " + given : given;
+        // Calls read from standard input or given as an argument have no file.
+        if (file->path.empty() || file->path == "-") said = name + " is a local function of the calls running";
+    } else if (name == "argvet") {
+        // The plug-in's file, as loaded.
+        given = m.pluginFile().empty() ? "argvet" : m.pluginFile();
+        said = given;
+    } else if (findRuntimeFunction(name) != nullptr || findBuilder(name) != nullptr || findFunction(name) != nullptr) {
+        said = name + " is a built-in function.";
+        given = "built-in";
+    } else {
+        said = "'" + name + "' not found.";
+    }
+    if (c.nargout > 0) {
+        c.out.push_back(textValue(given, c.pos, c.budget));
+        return;
+    }
+    m.print(said + "\n");
+}
+
 // The runtime's own; a function of the user's of the same name comes first.
 const FunctionEntry kRuntimeFunctions[] = {
     {"error",      1, kAnyCount, 0, "a message, or an identifier, a format and its values", callError},
@@ -183,20 +221,20 @@ const FunctionEntry kRuntimeFunctions[] = {
     {"exist",      1, 2,         1, "a name, then optionally 'var', 'file' or 'builtin'",  callExist},
     {"func2str",   1, 1,         1, "one function handle",                                  callFunc2str},
     {"str2func",   1, 1,         1, "one text",                                             callStr2func},
+    {"which",      1, 1,         1, "one name",                                             callWhich},
 };
 
 }  // namespace
 
-FunctionTable runtimeFunctions() {
-    return {kRuntimeFunctions, sizeof kRuntimeFunctions / sizeof kRuntimeFunctions[0]};
+std::vector<FunctionTable> runtimeTables() {
+    return {{kRuntimeFunctions, sizeof kRuntimeFunctions / sizeof kRuntimeFunctions[0]}, kArgumentCheckFunctions,
+            kInputParserFunctions, kPromptFunctions};
 }
 
 const FunctionEntry* findRuntimeFunction(const std::string& name) {
-    for (const FunctionEntry& e : kRuntimeFunctions)
-        if (name == e.name) return &e;
-    for (const FunctionTable* t : {&kArgumentCheckFunctions, &kInputParserFunctions})
-        for (std::size_t i = 0; i < t->count; ++i)
-            if (name == t->entries[i].name) return &t->entries[i];
+    for (const FunctionTable& t : runtimeTables())
+        for (std::size_t i = 0; i < t.count; ++i)
+            if (name == t.entries[i].name) return &t.entries[i];
     return nullptr;
 }
 

@@ -17,7 +17,11 @@ namespace hxshell {
 // The function of this name, or null; its rows run through
 // callFunction of library/functions.h, with the machine as their Runtime.
 const FunctionEntry* findRuntimeFunction(const std::string& name);
-// The whole table, for the function list.
-FunctionTable runtimeFunctions();
+// Every runtime table, in the order names are looked up: this file's, the
+// argument checks, inputParser's, and whos, help and clc
+// (prompt_functions.cpp); for the function list and Tab at the prompt.
+std::vector<FunctionTable> runtimeTables();
+
+extern const FunctionTable kPromptFunctions;  // prompt_functions.cpp
 
 }  // namespace hxshell

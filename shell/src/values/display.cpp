@@ -80,15 +80,21 @@ std::string pageBody(const std::vector<std::string>& cells, std::size_t rows, st
 // What a handle shows: "@sin", or the anonymous function as written.
 std::string handleShown(const Array& h) { return isAnonymous(h) ? handleText(h) : "@" + handleText(h); }
 
-std::string entrySummary(const Array& e) {
+// rowsOfAnyClass: a struct's field shows a short row of any class in
+// brackets; a cell's entry only a double one.
+std::string entrySummary(const Array& e, bool rowsOfAnyClass = false) {
     const Dims& d = e.dims();
     const hxClassID c = e.storedClassId();
     if (isHandle(e)) return handleShown(e);
-    if (c == hxCHAR_CLASS && d.size() == 2 && d[0] == 1) {
+    if (c == hxCHAR_CLASS && d.size() == 2 && d[0] == 1 && d[1] > 0) {
         Array& m = const_cast<Array&>(e);
         return "'" + std::string(m.real<char>(), e.numberOfElements()) + "'";
     }
-    if (isPlainArray(e) && c != hxCHAR_CLASS && !e.isComplex() && d.size() == 2 && d[0] <= 1 && d[1] <= 10) {
+    // An empty entry keeps its size: {0×0 double}, {1×0 char}.
+    // A scalar shows its value whatever its class; a longer row only as a
+    // double, so {[1 2 3]} but {1×3 int8}.
+    if (isPlainArray(e) && c != hxCHAR_CLASS && !e.isComplex() && d.size() == 2 && d[0] == 1 && d[1] >= 1 &&
+        (d[1] == 1 || ((rowsOfAnyClass || c == hxDOUBLE_CLASS) && d[1] <= 10))) {
         const std::vector<double> v = toDoubles(e, false);
         const Style style = styleOf(v, isIntegerClass(c) || c == hxLOGICAL_CLASS);
         std::string s = "[";
@@ -106,7 +112,8 @@ std::string cellBody(const Array& a) {
     std::vector<std::size_t> widths(cols, 0);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Array* e = a.cellEntry(i);
-        cells[i] = "{" + (e == nullptr ? std::string("[]") : entrySummary(*e)) + "}";
+        // An entry never set is [], shown as the host shows it.
+        cells[i] = "{" + (e == nullptr ? sizeText(Dims{0, 0}) + " double" : entrySummary(*e)) + "}";
         widths[i / std::max<std::size_t>(rows, 1)] = std::max(widths[i / std::max<std::size_t>(rows, 1)], cells[i].size());
     }
     std::string s;
@@ -139,7 +146,7 @@ std::string fieldSummary(const Array* e) {
         if (c == hxDOUBLE_CLASS) return "[]";
     }
     if (e->numberOfElements() == 0 && c != hxCELL_CLASS) return "[" + sizeText(e->dims()) + " " + e->className() + "]";
-    const std::string s = entrySummary(*e);
+    const std::string s = entrySummary(*e, true);
     if (s[0] == '\'' || s[0] == '[' || s[0] == '@') return s;
     return c == hxCELL_CLASS ? "{" + s + "}" : "[" + s + "]";
 }
@@ -169,6 +176,19 @@ std::string structDisplay(const std::string& name, const Array& a) {
     return head + kind + " with fields:\n\n" + fieldLines(a, one) + (name.empty() ? "" : "\n");
 }
 
+// How a header names a value's shape: a 2-D numeric one as a row vector,
+// a column vector or a matrix; logical, char, cell and N-d ones, and an
+// empty 0×0, as an array.
+std::string shapeWord(const Array& a) {
+    const Dims& d = a.dims();
+    const hxClassID c = a.storedClassId();
+    const bool numeric = c == hxDOUBLE_CLASS || c == hxSINGLE_CLASS || isIntegerClass(c);
+    if (!numeric || d.size() != 2 || (d[0] == 0 && d[1] == 0)) return "array";
+    if (d[0] == 1) return "row vector";
+    if (d[1] == 1) return "column vector";
+    return "matrix";
+}
+
 // disp(...) shows neither the name nor the summary line.
 std::string header(const std::string& name, const std::string& summary) {
     if (name.empty()) return "";
@@ -191,7 +211,7 @@ std::string numericDisplay(const std::string& name, const Array& a) {
     if (n == 0) {
         if (d.size() == 2 && d[0] == 0 && d[1] == 0 && c == hxDOUBLE_CLASS)
             return name.empty() ? "" : name + " =\n\n     []\n\n";
-        return header(name, "  " + sizeText(d) + " empty " + cls + " array");
+        return header(name, "  " + sizeText(d) + " empty " + cls + " " + shapeWord(a));
     }
     const std::vector<double> re = toDoubles(a, false);
     const std::vector<double> im = toDoubles(a, true);
@@ -212,9 +232,10 @@ std::string numericDisplay(const std::string& name, const Array& a) {
     if (n == 1 && !named) return name.empty() ? cells[0] + "\n" : name + " = " + cells[0] + "\n";
     const std::size_t width = integerClass ? widest + 3 : std::max<std::size_t>(widest + 3, style == Style::Integer ? 6 : 10);
     std::string summary;
-    if (named) summary = n == 1 ? "  " + cls : "  " + sizeText(d) + " " + cls + " array";
+    if (named) summary = n == 1 ? "  " + cls : "  " + sizeText(d) + " " + cls + " " + shapeWord(a);
     if (d.size() == 2) return header(name, summary) + pageBody(cells, d[0], d[1], 0, width) + (name.empty() ? "" : "\n");
-    std::string s;
+    // A named class heads its pages with one summary line.
+    std::string s = named && !name.empty() ? name + " =\n\n  " + sizeText(d) + " " + cls + " " + shapeWord(a) + "\n\n" : "";
     const std::size_t page = d[0] * d[1];
     for (std::size_t p = 0; p * page < n; ++p) {
         std::string index;
