@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "language_support.h"
+#include "library_support.h"
 
 namespace {
 
@@ -16,48 +16,11 @@ using language_test::blockValues;
 using language_test::Built;
 using language_test::refusalOf;
 using language_test::valueOf;
+using library_test::Case;
+using library_test::expectCases;
+using library_test::expectLines;
+using library_test::sameValue;
 using standin::Array;
-
-// Equal values of one class and size; NaN matches NaN.
-bool sameValue(Array& a, Array& b) {
-    if (a.className() != b.className() || a.dims() != b.dims() || a.isComplex() != b.isComplex()) return false;
-    if (a.storedClassId() == hxCELL_CLASS) return a.sameAs(b);
-    for (bool imaginary : {false, true}) {
-        const std::vector<double> x = blockValues(a, imaginary);
-        const std::vector<double> y = blockValues(b, imaginary);
-        if (x.size() != y.size()) return false;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (x[i] != y[i] && !(std::isnan(x[i]) && std::isnan(y[i]))) return false;
-    }
-    return true;
-}
-
-struct Case {
-    const char* expr;      // an expression; for expectLines a whole line
-    const char* expected;  // the same value, built by the language
-    const char* className;
-};
-
-// line's last value shown against c.expected, built by the language.
-void expectValue(const std::string& line, const Case& c) {
-    SCOPED_TRACE(line);
-    Built got = valueOf({line});
-    Built want = valueOf({std::string("y = ") + c.expected});
-    ASSERT_TRUE(got.array) << got.reason;
-    ASSERT_TRUE(want.array) << want.reason;
-    EXPECT_EQ(got.array->className(), c.className);
-    EXPECT_TRUE(sameValue(*got.array, *want.array));
-}
-
-// Each expr an expression, shown as x.
-void expectCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) expectValue(std::string("x = ") + c.expr, c);
-}
-
-// Each expr a whole line.
-void expectLines(const std::vector<Case>& cases) {
-    for (const Case& c : cases) expectValue(c.expr, c);
-}
 
 TEST(LibraryMath, SizesAndTypes) {
     expectCases({

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "language_support.h"
+#include "library_support.h"
 
 namespace {
 
@@ -19,37 +19,10 @@ using language_test::refusalOf;
 using language_test::Report;
 using language_test::run;
 using language_test::valueOf;
+using library_test::Case;
+using library_test::expectCases;
+using library_test::sameValue;
 using standin::Array;
-
-bool sameValue(Array& a, Array& b) {
-    if (a.className() != b.className() || a.dims() != b.dims() || a.isComplex() != b.isComplex()) return false;
-    for (bool imaginary : {false, true}) {
-        const std::vector<double> x = blockValues(a, imaginary);
-        const std::vector<double> y = blockValues(b, imaginary);
-        if (x.size() != y.size()) return false;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (x[i] != y[i] && !(std::isnan(x[i]) && std::isnan(y[i]))) return false;
-    }
-    return true;
-}
-
-struct Case {
-    const char* expr;
-    const char* expected;  // the same value, built by the language
-    const char* className;
-};
-
-void expectCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expr);
-        Built got = valueOf({std::string("x = ") + c.expr});
-        Built want = valueOf({std::string("y = ") + c.expected});
-        ASSERT_TRUE(got.array) << got.reason;
-        ASSERT_TRUE(want.array) << want.reason;
-        EXPECT_EQ(got.array->className(), c.className);
-        EXPECT_TRUE(sameValue(*got.array, *want.array));
-    }
-}
 
 // Lines that set variables, then an expression that must be true.
 void expectTrue(const std::vector<std::string>& lines) {

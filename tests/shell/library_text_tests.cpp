@@ -6,31 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "language_support.h"
+#include "library_support.h"
 
 namespace {
 
 using language_test::Built;
+using library_test::expectSame;
+using library_test::Same;
 using language_test::refusalOf;
 using language_test::valueOf;
-
-struct Same {
-    const char* expression;
-    const char* expected;  // built by the language: its class, sizes and values
-};
-
-void expectSame(const std::vector<Same>& cases) {
-    for (const Same& c : cases) {
-        SCOPED_TRACE(c.expression);
-        const Built got = valueOf({std::string("x = ") + c.expression});
-        const Built want = valueOf({std::string("x = ") + c.expected});
-        ASSERT_TRUE(got.array) << got.reason;
-        ASSERT_TRUE(want.array) << want.reason;
-        EXPECT_EQ(got.array->className(), want.array->className());
-        EXPECT_EQ(got.array->dims(), want.array->dims());
-        EXPECT_TRUE(got.array->sameAs(*want.array));
-    }
-}
 
 TEST(LibraryText, SprintfFollowsTheHostsFormats) {
     expectSame({
