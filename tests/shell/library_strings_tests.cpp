@@ -71,6 +71,9 @@ TEST(LibraryStrings, SplitJoinFindAndReplace) {
         {"strfind('abcab', 'ab')", "[1 4]"},
         {"strfind('aaa', 'aa')", "[1 2]"},
         {"strfind('abc', 'z')", "[]"},
+        {"strfind('aabaabaaab', 'aab')", "[1 4 8]"},  // a failed match falls back within the pattern
+        {"strfind('abababa', 'aba')", "[1 3 5]"},
+        {"numel(strfind(repmat('a', 1, 1000), repmat('a', 1, 500)))", "501"},
         {"strfind({'ab', 'b'}, 'b')", "{2, 1}"},
         {"contains({'abc', 'xyz'}, 'b')", "[true false]"},
         {"contains('abc', {'z', 'c'})", "true"},
