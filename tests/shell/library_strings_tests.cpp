@@ -61,6 +61,8 @@ TEST(LibraryStrings, SplitJoinFindAndReplace) {
         {"strsplit('a,b,,c', ',', 'CollapseDelimiters', false)", "{'a', 'b', char(zeros(1, 0)), 'c'}"},
         {"strsplit(',a', ',')", "{char(zeros(1, 0)), 'a'}"},
         {"strsplit('a--b-c', {'--', '-'})", "{'a', 'b', 'c'}"},     // the longest delimiter first
+        {"strsplit('xaaabyaabz', 'aab')", "{'xa', 'y', 'z'}"},
+        {"contains({'aaab', 'abab', ''}, 'aab')", "[true false false]"},
         {"strsplit('a\\tb', '\\t')", "{'a\\tb'}"},                  // the language keeps \\t as two characters
         {"strjoin({'a', 'b', 'c'}, '-')", "'a-b-c'"},
         {"strjoin({'a', 'b'})", "'a b'"},

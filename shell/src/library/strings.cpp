@@ -93,6 +93,8 @@ bool flagArgument(FunctionCall& c, std::size_t k) {
 // strsplit(S, DELIMITERS, 'CollapseDelimiters', TF): a row cell of the
 // pieces between delimiters (blanks by default), the longest delimiter
 // matched first, runs of them one delimiter unless TF is false.
+std::vector<std::size_t> occurrences(const std::string& s, const std::string& pattern, bool firstOnly = false);
+
 void fnStrsplit(FunctionCall& c) {
     const std::string s = textArgument(c, 0, "text");
     std::vector<std::string> delims{" ", "\f", "\n", "\r", "\t", "\v"};
@@ -112,12 +114,14 @@ void fnStrsplit(FunctionCall& c) {
             refuse(c.argPos[k], "strsplit(...) takes the option 'CollapseDelimiters', TF alone");
         collapse = flagArgument(c, k + 1);
     }
+    // The longest delimiter starting at each place, found once for each.
+    std::vector<std::size_t> longestAt(s.size(), 0);
+    for (const std::string& d : delims)
+        for (std::size_t p : occurrences(s, d)) longestAt[p] = std::max(longestAt[p], d.size());
     std::vector<std::string> pieces(1);
     bool lastWasDelimiter = false;
     for (std::size_t p = 0; p < s.size();) {
-        std::size_t longest = 0;
-        for (const std::string& d : delims)
-            if (d.size() > longest && s.compare(p, d.size(), d) == 0) longest = d.size();
+        const std::size_t longest = longestAt[p];
         if (longest == 0) {
             pieces.back() += s[p++];
             lastWasDelimiter = false;
@@ -154,7 +158,7 @@ void fnStrjoin(FunctionCall& c) {
 // Where pattern starts in s, overlapping ones too. Knuth-Morris-Pratt, in
 // time linear in both: a search restarted after each start compares the
 // pattern again at every one, days for a long text of one repeated letter.
-std::vector<std::size_t> occurrences(const std::string& s, const std::string& pattern) {
+std::vector<std::size_t> occurrences(const std::string& s, const std::string& pattern, bool firstOnly) {
     std::vector<std::size_t> at;
     const std::size_t m = pattern.size();
     if (m == 0 || m > s.size()) return at;
@@ -170,6 +174,7 @@ std::vector<std::size_t> occurrences(const std::string& s, const std::string& pa
         if (s[i] == pattern[q]) ++q;
         if (q == m) {
             at.push_back(i + 1 - m);
+            if (firstOnly) break;
             q = border[m - 1];
         }
     }
@@ -247,7 +252,7 @@ void fnContains(FunctionCall& c) {
         bool found = false;
         for (const std::string& p : patterns) {
             const std::string& s = t[i];
-            if (kind == 'c') found = found || s.find(p) != std::string::npos;
+            if (kind == 'c') found = found || p.empty() || !occurrences(s, p, true).empty();
             if (kind == 's') found = found || s.compare(0, p.size(), p) == 0;
             if (kind == 'e') found = found || (p.size() <= s.size() && s.compare(s.size() - p.size(), p.size(), p) == 0);
         }
