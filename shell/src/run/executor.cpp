@@ -59,7 +59,8 @@ bool listAssignment(Machine& m, const Tree& tree, const Statement& s, Evaluator&
 
 Flow assignment(Machine& m, const Tree& tree, const Statement& s, Evaluator& ev) {
     if (!s.deletes && listAssignment(m, tree, s, ev)) return Flow::Next;
-    if (s.targets.size() == 1) {
+    // [~] = f(...) keeps no output: it goes as a list does.
+    if (s.targets.size() == 1 && tree.node(s.targets.front()).kind != NodeKind::Tilde) {
         const std::uint32_t target = s.targets.front();
         Value v = ev.eval(s.expr);
         const std::string& name = ev.assign(target, std::move(v), s.deletes);
