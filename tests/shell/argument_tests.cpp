@@ -235,6 +235,7 @@ TEST(Lists, StructArraysAndCellsSpreadWhereTheHostSpreadsThem) {
         {"c = cell(1, 3); [c{2:3}, z] = deal(1, 2, 3); disp(isempty(c{1})), disp([c{2:3} z])",
          "   1\n|     1     2     3\n|"},
         {"[a, b] = deal(1, 2); disp([a b])", "     1     2\n|"},
+        {"[~] = 9; [~] = deal(1); disp(2)", "2\n|"},  // a lone ~ keeps nothing
         {"c = cell(1, 2); [c{:}] = deal(1, 2, 3)",
          "hxhost:invalid: deal(...) takes one input, or one for each of its 2 outputs, not 3\n|"},
         {"disp([isstring('a'), isStringScalar('a')])", "   0   0\n|"},

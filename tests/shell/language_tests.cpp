@@ -331,6 +331,7 @@ TEST(Language, Builders) {
         {{"linspace(0, 1, 5)"}, "double", {1, 5}, {0, 0.25, 0.5, 0.75, 1}},
         {{"linspace(1, 2, 1)"}, "double", {1, 1}, {2}},
         {{"linspace(1, 2, 0)"}, "double", {1, 0}, {}},
+        {{"linspace(-1.5e308, 1.5e308, 3)"}, "double", {1, 3}, {-1.5e308, 0, 1.5e308}},  // b - a overflows
         {{"repmat([1 2], 2, 2)"}, "double", {2, 4}, {1, 1, 2, 2, 1, 1, 2, 2}},
         {{"repmat(int8(7), [1 3])"}, "int8", {1, 3}, {7, 7, 7}},
         {{"repmat('ab', 1, 2)"}, "char", {1, 4}, {'a', 'b', 'a', 'b'}},

@@ -275,6 +275,13 @@ TEST(LibraryMatrix, Refusals) {
         {"x = polyfit(1:3, 1:4, 1);", "polyfit(X, Y, N) needs X and Y vectors of the same length"},
         {"x = polyfit(1:3, 1:3, -1);", "polyfit(X, Y, N) takes N a nonnegative whole number"},
         {"x = expm(ones(2, 3));", "expm(...) takes a square matrix"},
+        // Past 2^33 multiply-adds a factorization takes minutes, and nothing stops a call.
+        {"x = svd(zeros(2049));", "svd(...) would factor a 2049-by-2049 matrix, more work than hxhost does"},
+        {"x = norm(zeros(2049));", "norm(...) would factor a 2049-by-2049 matrix"},
+        {"x = eig(1i * ones(1300));", "eig(...) would factor a 1300-by-1300 matrix"},  // complex: four times the work
+        {"x = ones(1300)^0.5;", "the matrix power ^ would factor a 1300-by-1300 matrix"},
+        {"x = roots(ones(1, 2100));", "roots(...) would factor a 2099-by-2099 matrix"},
+        {"x = roots(ones(1, 5000));", "roots(...)'s companion matrix would hold 24990001 elements"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -81,6 +81,7 @@ TEST(LibrarySpecial, WholeNumberValues) {
         {"nchoosek(int8([5 6 7]), 2)",         "[5 6; 5 7; 6 7]",              "int8",   0},
         {"nchoosek(1:3, 0)",                   "zeros(1, 0)",                  "double", 0},
         {"nchoosek(1:3, 4)",                   "zeros(0, 4)",                  "double", 0},
+        {"size(nchoosek(1:3, 1e10))",          "[0 1e10]",                     "double", 0},  // no pick list of K
         {"primes(20)",                         "[2 3 5 7 11 13 17 19]",        "double", 0},
         {"primes(1)",                          "zeros(1, 0)",                  "double", 0},
         {"primes(uint8(10))",                  "[2 3 5 7]",                    "uint8",  0},
@@ -175,6 +176,13 @@ TEST(LibrarySpecial, Refusals) {
         {"x = nchoosek(1:40, 20)",             "nchoosek(...) would hold 2756930576400 elements (137846528820 combinations)"},
         {"x = primes(1e12)",                   "primes(...) would hold about"},
         {"x = legendre(100000, 0.5)",          "more work than hxhost does in one call"},
+        {"x = polyval(ones(1, 30000), ones(1, 40000))",
+         "polyval(P, X) of 30000 coefficients at 40000 points is more work than hxhost does in one call"},
+        {"[q, r] = deconv(ones(1, 80000), ones(1, 40000))", "deconv(U, V) of 80000 by 40000 coefficients is more work"},
+        {"x = filter(ones(1, 40000), 1, ones(1, 40000))", "filter(B, A, X) of order 39999 over 40000 values is more work"},
+        // The state of each empty line is counted too.
+        {"x = filter(ones(1, 4096), 1, zeros(0, 100000))", "more than 67108864 elements in all"},
+        {"x = nchoosek(1:3, Inf)",             "nchoosek(V, K)'s K must be a finite whole number"},
     });
     expectRefused({{"x = legendre(3, zeros(1, 10))", "legendre(...) would hold 40 elements, more than --max-elements (20)"}},
                   20);

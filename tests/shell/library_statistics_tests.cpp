@@ -108,6 +108,9 @@ TEST(LibraryStatistics, MovingWindowsAndHistograms) {
         {"histcounts(1:10, 3)",                "[3 3 4]",                      "double", 0},
         {"histcounts([1 NaN 2 7], [0 1.5 3])", "[1 1]",                        "double", 0},
         {"histcounts([])",                     "0",                            "double", 0},
+        // Ranges and widths past DBL_MAX still count every value.
+        {"histcounts([-1.7e308 1.7e308 0.25])", "[1 2]",                       "double", 0},
+        {"histcounts([-1e308 1e308], 2)",      "[1 1]",                        "double", 0},
     });
     const std::vector<std::string> lines = {
         "[n, e] = histcounts([1 2 2 3 5]); x = e",

@@ -45,6 +45,8 @@ TEST(LibraryStrings, SplitJoinFindAndReplace) {
         {"strsplit('a,b,,c', ',', 'CollapseDelimiters', false)", "{'a', 'b', char(zeros(1, 0)), 'c'}"},
         {"strsplit(',a', ',')", "{char(zeros(1, 0)), 'a'}"},
         {"strsplit('a--b-c', {'--', '-'})", "{'a', 'b', 'c'}"},     // the longest delimiter first
+        {"strsplit('xaaabyaabz', 'aab')", "{'xa', 'y', 'z'}"},
+        {"contains({'aaab', 'abab', ''}, 'aab')", "[true false false]"},
         {"strsplit('a\\tb', '\\t')", "{'a\\tb'}"},                  // the language keeps \\t as two characters
         {"strjoin({'a', 'b', 'c'}, '-')", "'a-b-c'"},
         {"strjoin({'a', 'b'})", "'a b'"},
@@ -55,6 +57,9 @@ TEST(LibraryStrings, SplitJoinFindAndReplace) {
         {"strfind('abcab', 'ab')", "[1 4]"},
         {"strfind('aaa', 'aa')", "[1 2]"},
         {"strfind('abc', 'z')", "[]"},
+        {"strfind('aabaabaaab', 'aab')", "[1 4 8]"},  // a failed match falls back within the pattern
+        {"strfind('abababa', 'aba')", "[1 3 5]"},
+        {"numel(strfind(repmat('a', 1, 1000), repmat('a', 1, 500)))", "501"},
         {"strfind({'ab', 'b'}, 'b')", "{2, 1}"},
         {"contains({'abc', 'xyz'}, 'b')", "[true false]"},
         {"contains('abc', {'z', 'c'})", "true"},

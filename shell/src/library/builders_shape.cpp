@@ -149,12 +149,15 @@ Value buildLinspace(BuilderCall& c) {
     const bool single = c.args[0].array->storedClassId() == hxSINGLE_CLASS ||
                         c.args[1].array->storedClassId() == hxSINGLE_CLASS;
     Value v = valueOf(newNumeric(single ? hxSINGLE_CLASS : hxDOUBLE_CLASS, Dims{1, n}, false, c.pos));
+    // Ends whose difference passes DBL_MAX are stepped by their parts apart;
+    // past single's range a single element is Inf, as conversion gives it.
+    const bool far = !std::isfinite(b - a) && std::isfinite(a) && std::isfinite(b);
     for (std::size_t k = 0; k < n; ++k) {
-        const double x = n == 1 || k + 1 == n ? b : a + (b - a) * static_cast<double>(k) / static_cast<double>(n - 1);
-        if (single)
-            v.array->real<float>()[k] = static_cast<float>(x);
-        else
-            v.array->real<double>()[k] = x;
+        const double t = static_cast<double>(k) / static_cast<double>(n - 1);
+        const double x = n == 1 || k + 1 == n ? b
+                         : far                ? a - a * t + b * t
+                                              : a + (b - a) * static_cast<double>(k) / static_cast<double>(n - 1);
+        storeElement(*v.array, k, false, x);
     }
     return v;
 }

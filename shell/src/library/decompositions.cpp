@@ -107,6 +107,7 @@ void callEig(FunctionCall& c) {
     Dense a = floatDenseOf(*c.args[0].array, c.argPos[0], what);
     if (!a.isSquare()) refuse(c.argPos[0], "eig(...) takes a square matrix, not " + dimsText(c.args[0].array->dims()));
     requireFinite(a, c.argPos[0], what);
+    requireFewFlops(a, c.pos, what);
     hxClassID cls = floatClass(*c.args[0].array);
     const std::size_t n = a.rows;
     if (c.args.size() > 1) {
@@ -136,6 +137,7 @@ void callSvd(FunctionCall& c) {
     const Array& arg = *c.args[0].array;
     const Dense a = floatDenseOf(arg, c.argPos[0], what);
     requireFinite(a, c.argPos[0], what);
+    requireFewFlops(a, c.pos, what);
     const hxClassID cls = floatClass(arg);
     const std::size_t m = a.rows, n = a.cols, k = std::min(m, n);
     bool econ = false;

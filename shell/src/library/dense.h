@@ -61,5 +61,9 @@ void singularFactors(const Dense& a, Dense* u, std::vector<double>* s, Dense* v)
 double conditionNumber(const Dense& a);
 // Refuses a matrix with NaN or Inf, as the host's factorizations do.
 void requireFinite(const Dense& a, Pos pos, const std::string& what);
+// Refuses a factorization of a past about a minute's work, as --timeout
+// cannot stop a call: rows * cols * min(rows, cols) multiply-adds, four
+// times that in complex arithmetic (complex, or a complex a).
+void requireFewFlops(const Dense& a, Pos pos, const std::string& what, bool complex = false);
 
 }  // namespace hxshell

@@ -25,6 +25,13 @@ double eps(double x) {
 
 // Edges from a raw bin width: a nice width at or near it, edges on its multiples.
 std::vector<double> pickEdges(double low, double high, double rawWidth) {
+    if (!(high - low <= DBL_MAX / 4) || !(rawWidth <= DBL_MAX / 4)) {
+        // A nice width or the last edge would pass DBL_MAX: the edges of the
+        // quarters, made four times as large.
+        std::vector<double> edges = pickEdges(low / 4, high / 4, std::min(high / 4 - low / 4, rawWidth / 4));
+        for (double& e : edges) e = std::max(-DBL_MAX, std::min(DBL_MAX, 4 * e));
+        return edges;
+    }
     const double scale = std::max(std::fabs(low), std::fabs(high));
     const double range = high - low;
     std::vector<double> edges;
@@ -92,8 +99,12 @@ void fnHistcounts(FunctionCall& call) {
             if (x.empty()) {
                 for (std::size_t k = 0; k <= nbins; ++k) edges.push_back(static_cast<double>(k) / static_cast<double>(nbins));
             } else if (high - low > 0) {
-                for (std::size_t k = 0; k <= nbins; ++k)
-                    edges.push_back(k == nbins ? high : low + (high - low) * static_cast<double>(k) / static_cast<double>(nbins));
+                for (std::size_t k = 0; k <= nbins; ++k) {
+                    const double t = static_cast<double>(k) / static_cast<double>(nbins);
+                    // A range past DBL_MAX is spanned from both ends.
+                    const double edge = std::isfinite(high - low) ? low + (high - low) * t : low * (1 - t) + high * t;
+                    edges.push_back(k == nbins ? high : edge);
+                }
             } else {
                 const std::vector<double> around = pickEdges(low, high, 0);
                 for (std::size_t k = 0; k <= nbins; ++k)

@@ -1,6 +1,7 @@
 // The matrices of the matrix algebra (dense.h), and the polynomial pieces
 // that rest on it: roots, the eigenvalues of the companion matrix, and
 // polyfit, least squares on the Vandermonde matrix.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -40,6 +41,14 @@ Dense floatDenseOf(const Array& a, Pos pos, const std::string& what) {
 
 void requireFinite(const Dense& a, Pos pos, const std::string& what) {
     if (!a.allFinite()) refuse(pos, "the input to " + what + " must not contain NaN or Inf");
+}
+
+void requireFewFlops(const Dense& a, Pos pos, const std::string& what, bool complex) {
+    const double flops = static_cast<double>(a.rows) * static_cast<double>(a.cols) *
+                         static_cast<double>(std::min(a.rows, a.cols)) * (complex || a.isComplex() ? 4 : 1);
+    if (flops > 0x1p33)
+        refuse(pos, what + " would factor a " + dimsText(Dims{a.rows, a.cols}) +
+                        " matrix, more work than hxhost does in one call");
 }
 
 void reserveMatrix(std::size_t rows, std::size_t cols, Pos pos, Budget& budget, const std::string& what) {
@@ -98,6 +107,8 @@ void callRoots(FunctionCall& c) {
     if (degree > 0) {
         Dense companion;
         companion.rows = companion.cols = degree;
+        reserveMatrix(degree, degree, c.pos, c.budget, "roots(...)'s companion matrix");
+        requireFewFlops(companion, c.pos, "roots(...)", p.isComplex());
         companion.re.assign(degree * degree, 0.0);
         if (p.isComplex()) companion.im.assign(degree * degree, 0.0);
         const std::complex<double> lead(p.re[first], p.isComplex() ? p.im[first] : 0.0);
@@ -156,6 +167,7 @@ void callPolyfit(FunctionCall& c) {
     b.re = y.re;
     // The least-squares solution draws no warning of its own here: the
     // host warns once, in polyfit's words.
+    requireFewFlops(v, c.pos, "polyfit(...)");
     const Dense p = leftDivide(v, b, c.pos, c.runtime, false);
     if (m < n + 1 || conditionNumber(v) > 1e10)
         c.runtime.warn("hxhost:polyfit:RepeatedPointsOrRescale",

@@ -292,6 +292,7 @@ std::size_t rankOf(const std::vector<double>& s, double tol) {
 void callRank(FunctionCall& c) {
     const Dense a = floatDenseOf(*c.args[0].array, c.argPos[0], "rank(...)");
     requireFinite(a, c.argPos[0], "rank(...)");
+    requireFewFlops(a, c.pos, "rank(...)");
     const std::vector<double> s = singularValues(a);
     c.out.push_back(numberValue(static_cast<double>(rankOf(s, toleranceOf(c, a, s))), c.pos, c.budget, "rank(...)"));
 }
@@ -364,6 +365,7 @@ double normOf(const Dense& a, NormKind kind, double p, Pos pos, const std::strin
         }
         case NormKind::Two:
             if (!a.allFinite()) return INFINITY;
+            requireFewFlops(a, pos, what);
             return singularValues(a).front();
         default: refuse(pos, what + " of a matrix takes P 1, 2, Inf or 'fro'");
     }
@@ -384,6 +386,7 @@ void callCond(FunctionCall& c) {
     const NormKind kind = normKind(c, 1, &p);
     Dense r = zeroDense(1, 1, false, c.pos, c.budget, "cond(...)");
     if (kind == NormKind::Two) {
+        requireFewFlops(a, c.pos, "cond(...)");
         r.re[0] = conditionNumber(a);
     } else {
         if (!a.isSquare()) refuse(c.argPos[0], "cond(A, P) takes a square A for P other than 2");
@@ -417,6 +420,7 @@ Dense scaledAdjoint(const Dense& d, std::size_t cols, const std::vector<double>&
 void callPinv(FunctionCall& c) {
     const Dense a = floatDenseOf(*c.args[0].array, c.argPos[0], "pinv(...)");
     requireFinite(a, c.argPos[0], "pinv(...)");
+    requireFewFlops(a, c.pos, "pinv(...)");
     reserveMatrix(a.rows, a.rows, c.pos, c.budget, "pinv(...)");
     reserveMatrix(a.cols, a.cols, c.pos, c.budget, "pinv(...)");
     Dense u, v;
@@ -438,6 +442,7 @@ void callPinv(FunctionCall& c) {
 void callNull(FunctionCall& c) {
     const Dense a = floatDenseOf(*c.args[0].array, c.argPos[0], "null(...)");
     requireFinite(a, c.argPos[0], "null(...)");
+    requireFewFlops(a, c.pos, "null(...)");
     reserveMatrix(a.rows, a.rows, c.pos, c.budget, "null(...)");
     reserveMatrix(a.cols, a.cols, c.pos, c.budget, "null(...)");
     Dense u, v;

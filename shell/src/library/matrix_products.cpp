@@ -209,6 +209,10 @@ Value powerOf(const Array& aa, const Array& ba, const Dense& a, const Dense& b, 
     if (!(scalarBase || isScalar(ba)) || !m.isSquare())
         refuseSizes(Op::Power, a, b, pos, "a square matrix and a scalar", "", ".^ for elementwise powers");
     reserveMatrix(m.rows, m.cols, pos, budget, "the result of ^");
+    // A whole power multiplies; any other goes through the eigenvectors.
+    const bool whole = !scalarBase && (!b.isComplex() || b.im[0] == 0) && std::isfinite(b.re[0]) &&
+                       b.re[0] == std::floor(b.re[0]);
+    if (!whole) requireFewFlops(m, pos, "the matrix power ^", true);
     if (scalarBase) {
         const Complex s(a.re[0], a.isComplex() ? a.im[0] : 0.0);
         return denseValue(throughEigenvalues(m, [&](Complex d) { return std::pow(s, d); }), cls, pos);

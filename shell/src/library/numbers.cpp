@@ -224,6 +224,7 @@ void fnNchoosek(FunctionCall& call) {
     const Dims d = v.dims();
     if (d.size() != 2 || (d[0] != 1 && d[1] != 1 && m != 0))
         refuse(call.argPos[0], "nchoosek(V, K)'s V must be a scalar or a vector");
+    if (!std::isfinite(k)) refuse(call.argPos[1], "nchoosek(V, K)'s K must be a finite whole number");
     const double rows = k > static_cast<double>(m) ? 0
                         : std::round(boost::math::binomial_coefficient<double>(
                               static_cast<unsigned>(m), static_cast<unsigned>(k), kQuiet));
@@ -233,6 +234,11 @@ void fnNchoosek(FunctionCall& call) {
                              std::to_string(call.budget.maxElements()) + ")");
     const std::size_t r = static_cast<std::size_t>(rows), width = static_cast<std::size_t>(k);
     Value out = newArray(cls, Dims{r, width}, false, call);
+    // More picks than elements: no combination, and K may be far past what a pick list holds.
+    if (r == 0) {
+        call.out.push_back(std::move(out));
+        return;
+    }
     std::vector<std::size_t> pick(width);
     for (std::size_t j = 0; j < width; ++j) pick[j] = j;
     for (std::size_t row = 0; row < r; ++row) {

@@ -117,7 +117,11 @@ void fnDeconv(FunctionCall& call) {
     const bool single = u.single || v.single, complex = u.complex || v.complex;
     Poly q, r = u.c;
     if (u.c.size() >= v.c.size()) {
-        q.assign(u.c.size() - v.c.size() + 1, 0.0);
+        const std::size_t lq = u.c.size() - v.c.size() + 1;
+        requireFewSteps(call, static_cast<double>(lq) * static_cast<double>(v.c.size()),
+                        "deconv(U, V) of " + std::to_string(u.c.size()) + " by " + std::to_string(v.c.size()) +
+                            " coefficients");
+        q.assign(lq, 0.0);
         for (std::size_t k = 0; k < q.size(); ++k) {
             q[k] = r[k] / v.c[0];
             for (std::size_t j = 0; j < v.c.size(); ++j) r[k + j] -= q[k] * v.c[j];
@@ -146,6 +150,9 @@ void fnPolyval(FunctionCall& call) {
         centre = mu.at(0);
         scale = mu.at(1);
     }
+    requireFewSteps(call, static_cast<double>(p.c.size()) * static_cast<double>(x.size()),
+                    "polyval(P, X) of " + std::to_string(p.c.size()) + " coefficients at " +
+                        std::to_string(x.size()) + " points");
     const std::size_t n = reserveResult(call, x.dims);
     std::vector<double> re(n), im(n);
     for (std::size_t i = 0; i < n; ++i) {

@@ -41,6 +41,10 @@ bool isEmptyArgument(const FunctionCall& call, std::size_t k) {
            call.args[k].array->storedClassId() != hxCHAR_CLASS;
 }
 
+void requireFewSteps(FunctionCall& call, double steps, const std::string& what) {
+    if (steps > 0x1p30) refuse(call.pos, what + " is more work than hxhost does in one call");
+}
+
 std::size_t reserveResult(FunctionCall& call, const Dims& dims) {
     const std::size_t n = checkedCount(dims, call.pos);
     call.budget.reserve(n, call.pos, call.name + "(...)");

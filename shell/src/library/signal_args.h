@@ -31,6 +31,11 @@ std::size_t countOf(FunctionCall& call, std::size_t k, const std::string& what);
 // args[k] is [] (or another empty numeric array), which stands for a default.
 bool isEmptyArgument(const FunctionCall& call, std::size_t k);
 
+// Refuses a call of more than about a second's steps (multiply-adds), as
+// --timeout cannot stop a call; what words the work ("polyval(P, X) of 5
+// coefficients at 9 points").
+void requireFewSteps(FunctionCall& call, double steps, const std::string& what);
+
 // Counts a result of these dims against both limits; its element count.
 std::size_t reserveResult(FunctionCall& call, const Dims& dims);
 // A result made from computed blocks, already reserved; im null or empty

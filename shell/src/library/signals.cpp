@@ -51,6 +51,12 @@ void fnFilter(FunctionCall& call) {
     for (Complex& c : a) c /= a0;
     const std::size_t dim = call.args.size() == 5 ? dimArgument(call, 4) : defaultDim(x.dims);
     const Along along = alongOf(x.dims, dim);
+    // Each line keeps its order's state, even a line of no values.
+    requireFewSteps(call, static_cast<double>(order + 1) * std::max(static_cast<double>(x.size()),
+                                                                    static_cast<double>(along.runs())),
+                    "filter(B, A, X) of order " + std::to_string(order) + " over " + std::to_string(x.size()) +
+                        " values");
+    call.budget.spend(2 * order * along.runs(), call.pos);
     std::vector<Complex> initial(order * along.runs());
     bool single = x.single, complex = x.complex();
     if (call.args.size() >= 4 && !isEmptyArgument(call, 3)) {

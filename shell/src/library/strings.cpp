@@ -3,6 +3,7 @@
 // iscellstr). A function of one text takes a cell of texts too and gives a
 // cell (or an array) of the cell's shape. Reading numbers from text is in
 // strings_numbers.cpp.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -92,6 +93,8 @@ bool flagArgument(FunctionCall& c, std::size_t k) {
 // strsplit(S, DELIMITERS, 'CollapseDelimiters', TF): a row cell of the
 // pieces between delimiters (blanks by default), the longest delimiter
 // matched first, runs of them one delimiter unless TF is false.
+std::vector<std::size_t> occurrences(const std::string& s, const std::string& pattern, bool firstOnly = false);
+
 void fnStrsplit(FunctionCall& c) {
     const std::string s = textArgument(c, 0, "text");
     std::vector<std::string> delims{" ", "\f", "\n", "\r", "\t", "\v"};
@@ -111,12 +114,14 @@ void fnStrsplit(FunctionCall& c) {
             refuse(c.argPos[k], "strsplit(...) takes the option 'CollapseDelimiters', TF alone");
         collapse = flagArgument(c, k + 1);
     }
+    // The longest delimiter starting at each place, found once for each.
+    std::vector<std::size_t> longestAt(s.size(), 0);
+    for (const std::string& d : delims)
+        for (std::size_t p : occurrences(s, d)) longestAt[p] = std::max(longestAt[p], d.size());
     std::vector<std::string> pieces(1);
     bool lastWasDelimiter = false;
     for (std::size_t p = 0; p < s.size();) {
-        std::size_t longest = 0;
-        for (const std::string& d : delims)
-            if (d.size() > longest && s.compare(p, d.size(), d) == 0) longest = d.size();
+        const std::size_t longest = longestAt[p];
         if (longest == 0) {
             pieces.back() += s[p++];
             lastWasDelimiter = false;
@@ -150,11 +155,29 @@ void fnStrjoin(FunctionCall& c) {
     c.out.push_back(textValue(out, c));
 }
 
-// Where pattern starts in s, overlapping ones too.
-std::vector<std::size_t> occurrences(const std::string& s, const std::string& pattern) {
+// Where pattern starts in s, overlapping ones too. Knuth-Morris-Pratt, in
+// time linear in both: a search restarted after each start compares the
+// pattern again at every one, days for a long text of one repeated letter.
+std::vector<std::size_t> occurrences(const std::string& s, const std::string& pattern, bool firstOnly) {
     std::vector<std::size_t> at;
-    if (pattern.empty() || pattern.size() > s.size()) return at;
-    for (std::size_t p = s.find(pattern); p != std::string::npos; p = s.find(pattern, p + 1)) at.push_back(p);
+    const std::size_t m = pattern.size();
+    if (m == 0 || m > s.size()) return at;
+    // border[k]: the longest proper prefix of pattern[0..k] that also ends it.
+    std::vector<std::size_t> border(m, 0);
+    for (std::size_t k = 1, b = 0; k < m; ++k) {
+        while (b > 0 && pattern[k] != pattern[b]) b = border[b - 1];
+        if (pattern[k] == pattern[b]) ++b;
+        border[k] = b;
+    }
+    for (std::size_t i = 0, q = 0; i < s.size(); ++i) {
+        while (q > 0 && s[i] != pattern[q]) q = border[q - 1];
+        if (s[i] == pattern[q]) ++q;
+        if (q == m) {
+            at.push_back(i + 1 - m);
+            if (firstOnly) break;
+            q = border[m - 1];
+        }
+    }
     return at;
 }
 
@@ -167,9 +190,11 @@ void fnStrrep(FunctionCall& c) {
         const std::vector<std::size_t> at = occurrences(s, from);
         c.budget.reserve(at.size() * to.size() > s.size() ? at.size() * to.size() : s.size(), c.pos, "strrep(...)");
         std::vector<bool> covered(s.size(), false), starts(s.size(), false);
+        std::size_t until = 0;  // the occurrences ascend: each character is marked once
         for (std::size_t p : at) {
             starts[p] = true;
-            for (std::size_t k = 0; k < from.size(); ++k) covered[p + k] = true;
+            for (std::size_t k = std::max(p, until); k < p + from.size(); ++k) covered[k] = true;
+            until = std::max(until, p + from.size());
         }
         std::string out;
         for (std::size_t i = 0; i < s.size(); ++i) {
@@ -227,7 +252,7 @@ void fnContains(FunctionCall& c) {
         bool found = false;
         for (const std::string& p : patterns) {
             const std::string& s = t[i];
-            if (kind == 'c') found = found || s.find(p) != std::string::npos;
+            if (kind == 'c') found = found || p.empty() || !occurrences(s, p, true).empty();
             if (kind == 's') found = found || s.compare(0, p.size(), p) == 0;
             if (kind == 'e') found = found || (p.size() <= s.size() && s.compare(s.size() - p.size(), p.size(), p) == 0);
         }
