@@ -74,6 +74,9 @@ TEST(LibraryMatrix, Identities) {
     expectTrue({"A = [2 1i; -1i 3] ;", "norm(A * inv(A) - eye(2)) < 1e-14"});
     expectTrue({"A = [2 3 1; 0 5 7; 0 0 4];", "det(A) == 40"});  // triangular: the diagonal's product
     expectTrue({"A = [0 1; 1 0];", "det(A) == -1"});              // the permutation's sign
+    // A symmetric matrix of many equal eigenvalues, where the general
+    // solver does not converge: ones(n)^0.5 is ones(n) / sqrt(n).
+    expectTrue({"y = ones(40)^0.5;", "max(abs(y(:) - 1 / sqrt(40))) < 1e-6"});
     expectTrue({"A = [1 2; 3 4; 5 6];", "[U, S, V] = svd(A);", "norm(U * S * V' - A) < 1e-13"});
     expectTrue({"A = [1 2; 3 4; 5 6];", "[U, S, V] = svd(A);", "norm(U' * U - eye(3)) < 1e-14"});
     expectTrue({"A = [1 2 3; 4 5 6];", "[U, S, V] = svd(A, 'econ');", "norm(U * S * V' - A) < 1e-13"});

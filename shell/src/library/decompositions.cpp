@@ -17,17 +17,6 @@ namespace hxshell {
 
 namespace {
 
-bool isHermitian(const Dense& a) {
-    for (std::size_t c = 0; c < a.cols; ++c)
-        for (std::size_t r = 0; r <= c; ++r) {
-            const std::size_t x = r + c * a.rows;
-            const std::size_t y = c + r * a.rows;
-            if (a.re[x] != a.re[y]) return false;
-            if (a.isComplex() && a.im[x] != -a.im[y]) return false;
-        }
-    return true;
-}
-
 Dense diagonalOf(const Dense& values, std::size_t rows, std::size_t cols) {
     Dense d;
     d.rows = rows;
@@ -50,7 +39,7 @@ Dense identityDense(std::size_t n) {
 }
 
 // Values and vectors, values as a column.
-void eigenDecomposition(const Dense& a, Dense* values, Dense* vectors) {
+void eigenDecomposition(const Dense& a, Dense* values, Dense* vectors, Pos pos) {
     const bool want = vectors != nullptr;
     if (a.count() == 0) {
         *values = Dense{};
@@ -62,6 +51,7 @@ void eigenDecomposition(const Dense& a, Dense* values, Dense* vectors) {
         auto run = [&](const auto& m) {
             using M = std::decay_t<decltype(m)>;
             const Eigen::SelfAdjointEigenSolver<M> es(m, want ? Eigen::ComputeEigenvectors : Eigen::EigenvaluesOnly);
+            requireConverged(es.info() == Eigen::Success, pos, "eig(...)");
             *values = denseFrom(RealMatrix(es.eigenvalues()));
             if (want) *vectors = denseFrom(M(es.eigenvectors()));
         };
@@ -71,11 +61,13 @@ void eigenDecomposition(const Dense& a, Dense* values, Dense* vectors) {
     }
     if (!a.isComplex()) {
         const Eigen::EigenSolver<RealMatrix> es(realMatrix(a), want);
+        requireConverged(es.info() == Eigen::Success, pos, "eig(...)");
         *values = denseFrom(ComplexMatrix(es.eigenvalues()));
         if (want) *vectors = denseFrom(ComplexMatrix(es.eigenvectors()));
         return;
     }
     const Eigen::ComplexEigenSolver<ComplexMatrix> es(complexMatrix(a), want);
+    requireConverged(es.info() == Eigen::Success, pos, "eig(...)");
     *values = denseFrom(ComplexMatrix(es.eigenvalues()));
     if (want) *vectors = denseFrom(ComplexMatrix(es.eigenvectors()));
 }
@@ -89,6 +81,7 @@ bool generalizedSymmetric(FunctionCall& c, const Dense& a, const Dense& b, hxCla
     reserveMatrix(n, c.nargout > 1 ? 2 * n + 1 : 1, c.pos, c.budget, "eig(...)");
     const Eigen::GeneralizedSelfAdjointEigenSolver<RealMatrix> es(
         realMatrix(a), realMatrix(b), c.nargout > 1 ? Eigen::ComputeEigenvectors : Eigen::EigenvaluesOnly);
+    requireConverged(es.info() == Eigen::Success, c.pos, "eig(...)");
     const Dense values = denseFrom(RealMatrix(es.eigenvalues()));
     if (c.nargout < 2) {
         c.out.push_back(denseValue(values, cls, c.pos));
@@ -121,7 +114,7 @@ void callEig(FunctionCall& c) {
     }
     reserveMatrix(n, c.nargout > 1 ? 2 * n : 1, c.pos, c.budget, what);
     Dense values, vectors;
-    eigenDecomposition(a, &values, c.nargout > 1 ? &vectors : nullptr);
+    eigenDecomposition(a, &values, c.nargout > 1 ? &vectors : nullptr, c.pos);
     if (c.nargout < 2) {
         c.out.push_back(denseValue(values, cls, c.pos));
         return;
@@ -189,9 +182,9 @@ const FunctionEntry kEntries[] = {
 
 const FunctionTable kDecompositionFunctions = {kEntries, sizeof kEntries / sizeof kEntries[0]};
 
-Dense eigenvalues(const Dense& a) {
+Dense eigenvalues(const Dense& a, Pos pos) {
     Dense values;
-    eigenDecomposition(a, &values, nullptr);
+    eigenDecomposition(a, &values, nullptr, pos);
     return values;
 }
 

@@ -55,10 +55,15 @@ Dense leftDivide(const Dense& a, const Dense& b, Pos pos, Runtime& runtime, bool
 // elements: the eigenvalues of a square matrix, as a column; the singular
 // values, a column in descending order; the SVD a = u*diag(s)*v', u and v
 // square; the 2-norm condition number.
-Dense eigenvalues(const Dense& a);
+Dense eigenvalues(const Dense& a, Pos pos);
 std::vector<double> singularValues(const Dense& a);
 void singularFactors(const Dense& a, Dense* u, std::vector<double>* s, Dense* v);
 double conditionNumber(const Dense& a);
+// A square a equal to its conjugate transpose.
+bool isHermitian(const Dense& a);
+// Refuses the results of an eigenvalue solver that did not converge, which
+// it leaves unset.
+void requireConverged(bool converged, Pos pos, const std::string& what);
 // Refuses a matrix with NaN or Inf, as the host's factorizations do.
 void requireFinite(const Dense& a, Pos pos, const std::string& what);
 // Refuses a factorization of a past about a minute's work, as --timeout

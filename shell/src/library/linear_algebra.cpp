@@ -39,6 +39,21 @@ Dense floatDenseOf(const Array& a, Pos pos, const std::string& what) {
     return denseOf(a, pos, what);
 }
 
+bool isHermitian(const Dense& a) {
+    for (std::size_t c = 0; c < a.cols; ++c)
+        for (std::size_t r = 0; r <= c; ++r) {
+            const std::size_t x = r + c * a.rows;
+            const std::size_t y = c + r * a.rows;
+            if (a.re[x] != a.re[y]) return false;
+            if (a.isComplex() && a.im[x] != -a.im[y]) return false;
+        }
+    return true;
+}
+
+void requireConverged(bool converged, Pos pos, const std::string& what) {
+    if (!converged) refuse(pos, "the eigenvalues of the matrix did not converge in " + what);
+}
+
 void requireFinite(const Dense& a, Pos pos, const std::string& what) {
     if (!a.allFinite()) refuse(pos, "the input to " + what + " must not contain NaN or Inf");
 }
@@ -119,7 +134,7 @@ void callRoots(FunctionCall& c) {
             if (p.isComplex()) companion.im[k * degree] = v.imag();
             if (k + 1 < degree) companion.re[(k + 1) + k * degree] = 1.0;  // the subdiagonal
         }
-        const Dense e = eigenvalues(companion);
+        const Dense e = eigenvalues(companion, c.pos);
         if (e.isComplex() && !r.isComplex()) r.im.assign(r.count(), 0.0);
         for (std::size_t k = 0; k < degree; ++k) {
             r.re[k] = e.re[k];

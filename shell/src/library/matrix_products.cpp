@@ -130,10 +130,11 @@ Dense solveLeastSquares(const M& a, const M& b, Pos pos, Runtime& runtime, bool 
     return denseFrom(M(qr.solve(b)));
 }
 
-// Powers through the eigenvalues: V * f(D) / V. A result from a real
+// Powers through the eigenvalues: V * f(D) / V, and V * f(D) * V' for a
+// Hermitian matrix, whose solver is the stable one. A result from a real
 // matrix whose imaginary parts are rounding noise alone is real.
 template <class F>
-Dense throughEigenvalues(const Dense& a, F&& f) {
+Dense throughEigenvalues(const Dense& a, F&& f, Pos pos) {
     const std::size_t n = a.rows;
     if (n == 0) return a;
     if (!a.allFinite()) {
@@ -142,11 +143,20 @@ Dense throughEigenvalues(const Dense& a, F&& f) {
         d.re.assign(n * n, NAN);
         return d;
     }
-    const Eigen::ComplexEigenSolver<ComplexMatrix> es(complexMatrix(a));
     ComplexMatrix fd = ComplexMatrix::Zero(eigenIndex(n), eigenIndex(n));
-    for (Eigen::Index i = 0; i < eigenIndex(n); ++i) fd(i, i) = f(es.eigenvalues()(i));
-    const ComplexMatrix v = es.eigenvectors();
-    const ComplexMatrix r = (v * fd * v.inverse()).eval();
+    ComplexMatrix r;
+    if (isHermitian(a)) {
+        const Eigen::SelfAdjointEigenSolver<ComplexMatrix> es(complexMatrix(a));
+        requireConverged(es.info() == Eigen::Success, pos, "the matrix power ^");
+        for (Eigen::Index i = 0; i < eigenIndex(n); ++i) fd(i, i) = f(Complex(es.eigenvalues()(i), 0.0));
+        r = (es.eigenvectors() * fd * es.eigenvectors().adjoint()).eval();
+    } else {
+        const Eigen::ComplexEigenSolver<ComplexMatrix> es(complexMatrix(a));
+        requireConverged(es.info() == Eigen::Success, pos, "the matrix power ^");
+        for (Eigen::Index i = 0; i < eigenIndex(n); ++i) fd(i, i) = f(es.eigenvalues()(i));
+        const ComplexMatrix v = es.eigenvectors();
+        r = (v * fd * v.inverse()).eval();
+    }
     Dense d = denseFrom(r);
     double scale = 0, worst = 0;
     for (std::size_t i = 0; i < d.count(); ++i) {
@@ -215,12 +225,12 @@ Value powerOf(const Array& aa, const Array& ba, const Dense& a, const Dense& b, 
     if (!whole) requireFewFlops(m, pos, "the matrix power ^", true);
     if (scalarBase) {
         const Complex s(a.re[0], a.isComplex() ? a.im[0] : 0.0);
-        return denseValue(throughEigenvalues(m, [&](Complex d) { return std::pow(s, d); }), cls, pos);
+        return denseValue(throughEigenvalues(m, [&](Complex d) { return std::pow(s, d); }, pos), cls, pos);
     }
     const Complex p(b.re[0], b.isComplex() ? b.im[0] : 0.0);
     if (p.imag() == 0 && std::isfinite(p.real()) && p.real() == std::floor(p.real()))
         return denseValue(integerPower(a, p.real(), pos, runtime), cls, pos);
-    return denseValue(throughEigenvalues(a, [&](Complex d) { return std::pow(d, p); }), cls, pos);
+    return denseValue(throughEigenvalues(a, [&](Complex d) { return std::pow(d, p); }, pos), cls, pos);
 }
 
 // out = a * b for real double blocks, m-by-k times k-by-n, in place.
