@@ -46,6 +46,18 @@ inline void expectNear(const std::vector<Near>& cases) {
     }
 }
 
+// Each line sets x, the same to the bit as the value expected[k] builds.
+inline void expectLinesGive(const std::vector<std::string>& lines, const std::vector<const char*>& expected) {
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(lines[k]);
+        language_test::Built got = language_test::valueOf({lines[k]});
+        language_test::Built want = language_test::valueOf({std::string("x = ") + expected[k]});
+        ASSERT_TRUE(got.array) << got.reason;
+        EXPECT_TRUE(got.array->sameAs(*want.array));
+    }
+}
+
 struct Refused {
     const char* line;
     const char* reason;  // a part of the refusal's reason

@@ -10,6 +10,7 @@
 
 namespace {
 
+using numeric_test::expectLinesGive;
 using numeric_test::expectNear;
 using numeric_test::expectRefused;
 
@@ -116,14 +117,7 @@ TEST(LibrarySpecial, RoundingLog2AndSize) {
         "[f, e] = log2([8 0.75 0 -3 Inf]); x = [f; e]",
         "[a, b] = size(ones(2, 3, 4), [3 1]); x = [a b]",
     };
-    const char* expected[] = {"[0.5 0.75 0 -0.75 Inf; 4 0 0 2 0]", "[4 2]"};
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        SCOPED_TRACE(lines[k]);
-        language_test::Built got = language_test::valueOf({lines[k]});
-        language_test::Built want = language_test::valueOf({std::string("x = ") + expected[k]});
-        ASSERT_TRUE(got.array) << got.reason;
-        EXPECT_TRUE(got.array->sameAs(*want.array));
-    }
+    expectLinesGive(lines, {"[0.5 0.75 0 -0.75 Inf; 4 0 0 2 0]", "[4 2]"});
 }
 
 // Shapes and classes by the host's rules, on empties and NaN.

@@ -11,6 +11,7 @@
 
 namespace {
 
+using numeric_test::expectLinesGive;
 using numeric_test::expectNear;
 using numeric_test::expectRefused;
 
@@ -77,14 +78,7 @@ TEST(LibraryStatistics, OrderStatistics) {
         "[m, f] = mode([4 4 1]); x = [m f]",
         "[s, m] = std([1 2 3 4]); x = m",
     };
-    const char* expected[] = {"[1 5]", "[1 2; 3 5]", "[1 5]", "[4 2]", "2.5"};
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        SCOPED_TRACE(lines[k]);
-        language_test::Built got = language_test::valueOf({lines[k]});
-        language_test::Built want = language_test::valueOf({std::string("x = ") + expected[k]});
-        ASSERT_TRUE(got.array) << got.reason;
-        EXPECT_TRUE(got.array->sameAs(*want.array));
-    }
+    expectLinesGive(lines, {"[1 5]", "[1 2; 3 5]", "[1 5]", "[4 2]", "2.5"});
 }
 
 TEST(LibraryStatistics, MovingWindowsAndHistograms) {
@@ -119,14 +113,7 @@ TEST(LibraryStatistics, MovingWindowsAndHistograms) {
         "[n, e] = histcounts([0.1 0.25 0.33 0.7 1.2]); x = [n e]",
         "[n, e, b] = histcounts([0 5 NaN 9], [0 4 8]); x = b",
     };
-    const char* expected[] = {"0.5:5.5", "[1 4 7 10]", "[4 1 0 1 2]", "[1 2 0 0]"};
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        SCOPED_TRACE(lines[k]);
-        language_test::Built got = language_test::valueOf({lines[k]});
-        language_test::Built want = language_test::valueOf({std::string("x = ") + expected[k]});
-        ASSERT_TRUE(got.array) << got.reason;
-        EXPECT_TRUE(got.array->sameAs(*want.array));
-    }
+    expectLinesGive(lines, {"0.5:5.5", "[1 4 7 10]", "[4 1 0 1 2]", "[1 2 0 0]"});
 }
 
 // Empties, rows and columns, and the class of each result.
