@@ -10,6 +10,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -36,8 +37,10 @@ class ClosedPipe(unittest.TestCase):
             p = subprocess.Popen([HXHOST, "--json", "--file", "-"], stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                  preexec_fn=(lambda: os.close(2)) if stderr_closed else None)
+            self.addCleanup(p.kill)
             p.stdin.write(CALL.encode())
             p.stdin.flush()
+            self.assertTrue(select.select([p.stdout], [], [], 60)[0], "no record came")
             self.assertIn(b'"status":"returned"', p.stdout.readline())
             p.stdout.close()
             # The next record meets the closed pipe; hxhost must end then,
@@ -120,7 +123,21 @@ class Prompt(unittest.TestCase):
                     env[key] = os.environ[key]
             os.execve(HXHOST, [HXHOST], env)
         self.seen = b""
+        # A session a failed test leaves must not outlive the test.
+        self.addCleanup(self.stop, pid, fd)
         return pid, fd
+
+    @staticmethod
+    def stop(pid, fd):
+        try:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        try:
+            os.close(fd)
+        except OSError:
+            pass
 
     def expect(self, fd, *texts, timeout=60):
         """Reads the terminal until one of texts has appeared since the last
@@ -143,27 +160,50 @@ class Prompt(unittest.TestCase):
                 self.assertTrue(chunk, "the terminal closed before %r; it showed %r" % (texts, self.seen))
                 self.seen += chunk
 
-    def finish(self, pid, fd):
-        # Drain until the child closes the terminal, then take its status.
+    def typing(self, fd, timeout=60):
+        """Waits until the line editor has the terminal. The editor draws
+        its prompt before it leaves the line discipline's cooked mode, and a
+        Ctrl-D that lands in between is taken by the kernel as end of file,
+        which the editor then reads as a NUL and drops: the session would
+        wait for typing forever."""
+        deadline = time.monotonic() + timeout
+        while termios.tcgetattr(fd)[3] & termios.ICANON:
+            self.assertGreater(deadline - time.monotonic(), 0, "the line editor never took the terminal")
+            time.sleep(0.005)
+
+    def keys(self, fd, typed):
+        """Types at the prompt once the editor reads the keys itself."""
+        self.typing(fd)
+        os.write(fd, typed)
+
+    def finish(self, pid, fd, timeout=120):
+        """Drains until the child closes the terminal, then gives its status."""
+        deadline = time.monotonic() + timeout
         while True:
+            left = deadline - time.monotonic()
+            self.assertGreater(left, 0, "the session did not end; the terminal showed %r" % self.seen)
+            ready, _, _ = select.select([fd], [], [], left)
+            if not ready:
+                continue
             try:
-                if not os.read(fd, 4096):
-                    break
+                chunk = os.read(fd, 4096)
             except OSError:
                 break
-        os.close(fd)
+            if not chunk:
+                break
+            self.seen += chunk
         return os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
 
     def enter(self, fd, typed, shown):
         """Types at the prompt and waits for shown, then the next prompt."""
-        os.write(fd, typed)
+        self.keys(fd, typed)
         self.expect(fd, shown)
         self.expect(fd, ">> ")
 
     def call_and_leave(self, pid, fd):
         """Runs one whole call at the prompt, leaves, and gives the status."""
         self.enter(fd, CALL.encode(), NOTICE)
-        os.write(fd, b"exit\n")
+        self.keys(fd, b"exit\n")
         return self.finish(pid, fd)
 
     def test_calls_results_history_and_the_ways_out(self):
@@ -174,7 +214,7 @@ class Prompt(unittest.TestCase):
             self.enter(fd, b"argvet(foo)\n", "hxhost: column 8: `foo` is neither a variable nor a function hxhost knows")
             # At the prompt the notice shows on every call, as the host shows it.
             self.enter(fd, CALL.encode(), NOTICE)
-            os.write(fd, b"quit\n")
+            self.keys(fd, b"quit\n")
             self.assertEqual(self.finish(pid, fd), 2)
             with open(os.path.join(state, "hxhost", "history")) as f:
                 history = f.read().replace("\\040", " ")
@@ -186,7 +226,7 @@ class Prompt(unittest.TestCase):
                 pid, fd = self.start(state)
                 self.expect(fd, ">> ")
                 self.enter(fd, b"argvet()\n", "[tarvex:argvet:numInputs]")
-                os.write(fd, leave)
+                self.keys(fd, leave)
                 self.assertEqual(self.finish(pid, fd), 1, leave)
 
     def test_ctrl_c_drops_the_line_being_typed(self):
@@ -197,9 +237,9 @@ class Prompt(unittest.TestCase):
             # fresh prompt, and the dropped text is neither run nor kept in
             # the line editor.
             for typed in ("", "", "argvet(foo"):
-                os.write(fd, typed.encode())
+                self.keys(fd, typed.encode())
                 self.expect(fd, typed)
-                os.write(fd, b"\x03")
+                self.keys(fd, b"\x03")
                 self.expect(fd, ">> ")
             # Only the whole call ran, and it returned.
             self.assertEqual(self.call_and_leave(pid, fd), 0)
@@ -208,11 +248,11 @@ class Prompt(unittest.TestCase):
         with tempfile.TemporaryDirectory() as state:
             pid, fd = self.start(state)
             self.expect(fd, ">> ")
-            os.write(fd, b"argvet(1, ...\n")
+            self.keys(fd, b"argvet(1, ...\n")
             self.expect(fd, ".. ")
-            os.write(fd, b"{'dou")
+            self.keys(fd, b"{'dou")
             self.expect(fd, "{'dou")
-            os.write(fd, b"\x03")
+            self.keys(fd, b"\x03")
             self.expect(fd, ">> ")
             # The dropped statement's lines do not begin the next one.
             self.assertEqual(self.call_and_leave(pid, fd), 0)
@@ -222,15 +262,15 @@ class Prompt(unittest.TestCase):
             pid, fd = self.start(state)
             self.expect(fd, ">> ")
             for line in (b"for k = 1:3\n", b"  if k == 2\n", b"    disp(k * 10)\n", b"  end\n"):
-                os.write(fd, line)
+                self.keys(fd, line)
                 self.expect(fd, ".. ")
-            os.write(fd, b"end\n")
+            self.keys(fd, b"end\n")
             self.expect(fd, "20")
             self.expect(fd, ">> ")
             # So does a bracket open across lines, for its rows.
-            os.write(fd, b"A = [1 2\n")
+            self.keys(fd, b"A = [1 2\n")
             self.expect(fd, ".. ")
-            os.write(fd, b"     3 4]\n")
+            self.keys(fd, b"     3 4]\n")
             self.expect(fd, "3     4")
             self.expect(fd, ">> ")
             self.assertEqual(self.call_and_leave(pid, fd), 0)
@@ -239,10 +279,12 @@ class Prompt(unittest.TestCase):
         with tempfile.TemporaryDirectory() as state:
             pid, fd = self.start(state)
             self.expect(fd, ">> ")
-            os.write(fd, b"n = 0; while true, n = n + 1; end\n")
+            self.keys(fd, b"n = 0; while true, n = n + 1; end\n")
             # Running: no prompt comes until the loop is stopped.
             time.sleep(0.3)
             self.assertNotIn(b">> ", self.seen)
+            # The loop has the terminal in cooked mode: the line discipline
+            # turns Ctrl-C into SIGINT.
             os.write(fd, b"\x03")
             self.expect(fd, "hxhost: interrupted")
             self.expect(fd, ">> ")
