@@ -160,20 +160,13 @@ class Prompt(unittest.TestCase):
                 self.assertTrue(chunk, "the terminal closed before %r; it showed %r" % (texts, self.seen))
                 self.seen += chunk
 
-    def typing(self, fd, timeout=60):
-        """Waits until the line editor has the terminal. The editor draws
-        its prompt before it leaves the line discipline's cooked mode, and a
-        Ctrl-D that lands in between is taken by the kernel as end of file,
-        which the editor then reads as a NUL and drops: the session would
-        wait for typing forever."""
-        deadline = time.monotonic() + timeout
-        while termios.tcgetattr(fd)[3] & termios.ICANON:
-            self.assertGreater(deadline - time.monotonic(), 0, "the line editor never took the terminal")
-            time.sleep(0.005)
-
     def keys(self, fd, typed):
-        """Types at the prompt once the editor reads the keys itself."""
-        self.typing(fd)
+        """Types at a prompt just shown, as a fast typist or a script would.
+        The editor must have the terminal by then: keys that land while it
+        is still in cooked mode are echoed twice, and a Ctrl-D there is
+        taken by the kernel as end of file and lost."""
+        self.assertFalse(termios.tcgetattr(fd)[3] & termios.ICANON,
+                         "the prompt showed while the terminal was in cooked mode")
         os.write(fd, typed)
 
     def finish(self, pid, fd, timeout=120):
@@ -307,8 +300,9 @@ class Prompt(unittest.TestCase):
             self.enter(fd, b"settings.alp\t\n", "ans = 3")
             self.enter(fd, b"hollow_sc\t(2)\n", "ans = 20")
             self.enter(fd, b"linspa\t(1, 2, 2)\n", "1     2")
-            self.enter(fd, b"name = 'hollow_d\t';\n", "")
-            self.enter(fd, b"disp(name)\n", "hollow_data.txt")
+            # Tab redraws the line, prompt and all: what the test waits for
+            # must come only from running it.
+            self.enter(fd, b"disp(['<' 'hollow_d\t' '>'])\n", "<hollow_data.txt>")
             # The prompt's own commands.
             self.enter(fd, b"whos zebra_count\n", "zebra_count      1x1                 8  double")
             self.enter(fd, b"help hollow_scale\n", " Scales x by ten.")

@@ -121,6 +121,7 @@ std::string historyPath() {
 
 void runPrompt(Session& session) {
     const std::string history = historyPath();
+    rl_initialize();
     using_history();
     stifle_history(kHistoryLines);
     if (!history.empty()) read_history(history.c_str());
@@ -149,6 +150,10 @@ void runPrompt(Session& session) {
     for (std::size_t number = 1;;) {
         interrupted = 0;
         reading = 1;
+        // libedit draws the prompt before it takes the terminal out of cooked
+        // mode: keys typed in between were echoed twice, and a Ctrl-D was
+        // read as end of file by the kernel and then dropped by the editor.
+        rl_prep_terminal(1);
         char* raw = readline(session.continuing() ? ".. " : ">> ");
         reading = 0;
         setAlarm(0);
