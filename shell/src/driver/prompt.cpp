@@ -151,8 +151,8 @@ void runPrompt(Session& session) {
         interrupted = 0;
         reading = 1;
         // libedit draws the prompt before it takes the terminal out of cooked
-        // mode: keys typed in between were echoed twice, and a Ctrl-D was
-        // read as end of file by the kernel and then dropped by the editor.
+        // mode: keys typed in between would be echoed twice, and a Ctrl-D
+        // would become the kernel's end of file, which the editor drops.
         rl_prep_terminal(1);
         char* raw = readline(session.continuing() ? ".. " : ">> ");
         reading = 0;
